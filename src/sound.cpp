@@ -1,0 +1,95 @@
+// sound.cpp — effects and music through SDL_mixer.
+//
+// Seven WAV effects are loaded once at start-up, each with a trigger of its own. One tracker
+// module at a time plays as music in an endless loop; every caller stops the current music
+// before it starts another.
+
+#include "game.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+const char *const soundFiles[NUM_EFFECTS] = {
+    "sound/blip1.wav",    "sound/fill.wav",       "sound/pop.wav",         "sound/whirly.wav",
+    "sound/excellnt.wav", "sound/evil_laugh.wav", "sound/playerdeath.wav",
+};
+
+const char *const musicFiles[NUM_MUSIC] = {
+    "sound/dov_-_no-mercy.mod", "sound/beyond_music.mod", "sound/spacedeb.mod",
+    "sound/enigma.mod",         "sound/stardstm.mod",     "sound/elysium.mod",
+    "sound/2unlimit.mod",       "sound/cream_of_the_earth.mod", "sound/aurora.mod",
+    "sound/annamull.mod",
+};
+
+Mix_Chunk *soundEffects[NUM_EFFECTS];
+Mix_Music *Music;
+
+// Opens the audio device and loads the effects; without a device the process ends with 1.
+int InitSound()
+{
+    SDL_Init(SDL_INIT_AUDIO);
+    if (Mix_OpenAudio(22050, AUDIO_S16, 2, 1024) != 0) {
+        puts("Unable to open audio!");
+        exit(1);
+    }
+    for (int i = 0; i < NUM_EFFECTS; i++)
+        soundEffects[i] = Mix_LoadWAV_RW(SDL_RWFromFile(soundFiles[i], "rb"), 1);
+    return 1;
+}
+
+// Closes the device first, then frees the effects.
+void CleanUpSound()
+{
+    Mix_CloseAudio();
+    for (int i = 0; i < NUM_EFFECTS; i++)
+        Mix_FreeChunk(soundEffects[i]);
+}
+
+// Plays one effect once on the first free channel; a missing effect is simply not heard.
+static void playEffect(int index)
+{
+    Mix_PlayChannelTimed(-1, soundEffects[index], 0, -1);
+}
+
+void playBlip() { playEffect(0); }
+void playFill() { playEffect(1); }
+void playPop() { playEffect(2); }
+void playWhirly() { playEffect(3); }
+void playLevelComplete() { playEffect(4); }
+void playGameOver() { playEffect(5); }
+void playPlayerDeath() { playEffect(6); }
+
+// Loads the title music and loops it; a missing module is reported and plays nothing.
+void PlayIntroMusic()
+{
+    Music = Mix_LoadMUS(musicFiles[0]);
+    if (!Music) {
+        puts("Couldn't load intro music");
+        printf("%s", SDL_GetError());
+    }
+    Mix_PlayMusic(Music, -1);
+}
+
+// Loads one of the eight level musics at random and loops it.
+void PlayGameMusic()
+{
+    int pick = rand() % 8;
+    int index = pick < 4 ? 1 + pick : 2 + pick;
+    Music = Mix_LoadMUS(musicFiles[index]);
+    Mix_PlayMusic(Music, -1);
+}
+
+// Loads the music shared by the game over and a completed level, and loops it.
+void PlayGameOverMusic()
+{
+    Music = Mix_LoadMUS(musicFiles[5]);
+    Mix_PlayMusic(Music, -1);
+}
+
+// Stops the music and frees it.
+void StopMusic()
+{
+    Mix_HaltMusic();
+    Mix_FreeMusic(Music);
+    Music = nullptr;
+}

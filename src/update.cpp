@@ -1,0 +1,664 @@
+// update.cpp — the game logic: title menu, playfield, opponents, levels and the rules of play.
+//
+// Everything here runs on the game thread, once per frame, and works on the file-scope globals
+// declared in game.h. Sections follow the order in which the game was built.
+
+#include "game.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// ---------------------------------------------------------------------------------------------
+// Title menu: the selection moves with up and down, fire starts a game or ends the program.
+// ---------------------------------------------------------------------------------------------
+
+int menu_index;
+int menu_shake;
+
+// One title frame's logic: quit, fire on a line, the selection every 100 ms, a new jitter.
+int UpdateMenu()
+{
+    static Uint32 keydelay = 0;
+    if (CQUIT) {
+        GameState = GS_QUIT;
+        return 0;
+    }
+    if (CFIRE) {
+        if (menu_index == 0) {
+            playBlip();
+            GameState = GS_NEW_GAME;
+            return 0;
+        }
+        if (menu_index == 2) {
+            playBlip();
+            GameState = GS_QUIT;
+            return 0;
+        }
+    }
+    Uint32 now = SDL_GetTicks();
+    if (keydelay < now) {
+        if (CDOWN) {
+            menu_index++;
+            playBlip();
+        } else if (CUP) {
+            menu_index--;
+            playBlip();
+        }
+        menu_index = (menu_index + 3) % 3;
+        // Re-armed whether or not the selection moved: the keys are sampled every 100 ms.
+        keydelay = SDL_GetTicks() + 100;
+    }
+    menu_shake = rand() % 6 - 3;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Playfield: the 320x240 map of hidden, revealed and track pixels, and the claimed count.
+// ---------------------------------------------------------------------------------------------
+
+Uint16 *pixels;
+Uint16 colour_hide, colour_reveal, colour_track;
+int numPixelFill;
+int percent;
+
+// New-game set-up: three lives, level 0, the playfield colours and its pixel memory.
+void Init_Game()
+{
+    lives = 3;
+    level = 0;
+    colour_hide = (Uint16)SDL_MapRGB(Surf_Reveal->format, 0, 0, 0);
+    colour_reveal = (Uint16)SDL_MapRGB(Surf_Reveal->format, 255, 255, 255);
+    colour_track = (Uint16)SDL_MapRGB(Surf_Reveal->format, 255, 0, 0);
+    pixels = (Uint16 *)Surf_Reveal->pixels;
+}
+
+// Writes a pixel of the playfield; the caller passes a pixel inside it.
+void put_pixel16(int x, int y, Uint16 colour)
+{
+    pixels[y * 320 + x] = colour;
+}
+
+// Reads a pixel of the playfield; the caller passes a pixel inside it.
+Uint16 get_pixel16(int x, int y)
+{
+    return pixels[y * 320 + x];
+}
+
+// 1 when the pixel is track.
+int connected(int x, int y)
+{
+    return get_pixel16(x, y) == colour_track;
+}
+
+// Bounded colour test: 1 when (x, y) lies on the playfield and holds `colour`.
+// Off the playfield nothing is read.
+int colourCheck(int x, int y, Uint16 colour)
+{
+    if (y < 0 || y > 239)
+        return 0;
+    if (x < 0 || x > 319)
+        return 0;
+    return get_pixel16(x, y) == colour;
+}
+
+// Credits n pixels and recomputes the claimed percentage; 768 pixels are one percent.
+void IncPercent(int n)
+{
+    numPixelFill += n;
+    percent = numPixelFill / 768;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Trail stack: the player's trail while cutting, the flood fill's work stack during a claim.
+// ---------------------------------------------------------------------------------------------
+
+int stack[STACK_SIZE];
+int stackPointer;
+
+// Stores (x, y) packed as x * 240 + y; 0 when the stack is full (199999 entries).
+int push(int x, int y)
+{
+    if (stackPointer >= STACK_SIZE - 1)
+        return 0;
+    stack[++stackPointer] = x * 240 + y;
+    return 1;
+}
+
+// Takes the top entry into x and y; 0, with x and y untouched, when the stack is empty.
+int pop(int &x, int &y)
+{
+    if (stackPointer <= 0)
+        return 0;
+    int v = stack[stackPointer--];
+    x = v / 240;
+    y = v % 240;
+    return 1;
+}
+
+// Discards every entry.
+void emptyStack()
+{
+    int x, y;
+    while (pop(x, y)) {
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Flood fill: repaints one 4-connected region, column by column.
+// ---------------------------------------------------------------------------------------------
+
+// Paints the region of oldColour around (x, y) with newColour and returns its size. The fill
+// works column by column: for each popped entry it finds the top of the vertical run, paints the
+// run downward, and pushes the topmost pixel of every stretch of oldColour beside it. Returns 0
+// when the colours are equal or a push is refused.
+int floodFillScanlineStack(int x, int y, Uint16 newColour, Uint16 oldColour)
+{
+    if (newColour == oldColour)
+        return 0;
+    emptyStack();
+    pixels = (Uint16 *)Surf_Reveal->pixels;
+    if (!push(x, y))
+        return 0;
+
+    // The hot loop keeps everything in locals: the field, the colours and the stack top.
+    Uint16 *const field = pixels;
+    Uint16 *const bottom = field + 240 * 320; // the first pixel past row 239, in any column
+    const Uint16 oldc = oldColour, newc = newColour;
+    int *const st = stack;
+    int sp = stackPointer;
+    int count = 0;
+
+    while (sp > 0) {
+        int v = st[sp--];
+        int cx = v / 240, cy = v % 240;
+        Uint16 *p = field + cy * 320 + cx;
+        // Up to the top of the run; row -1 is never read.
+        while (p >= field && *p == oldc)
+            p -= 320;
+        p += 320;
+        if (p >= bottom || *p != oldc)
+            continue;
+
+        const bool hasLeft = cx > 0, hasRight = cx < 319;
+        const int leftBase = (cx - 1) * 240, rightBase = (cx + 1) * 240;
+        int y1 = (int)((p - field) / 320);
+        bool left = false, right = false;
+        do {
+            *p = newc;
+            // A neighbouring stretch gets one entry, for its topmost pixel beside the run.
+            if (hasLeft) {
+                bool old = p[-1] == oldc;
+                if (old && !left) {
+                    if (sp >= STACK_SIZE - 1) {
+                        stackPointer = sp;
+                        return 0;
+                    }
+                    st[++sp] = leftBase + y1;
+                }
+                left = old;
+            }
+            if (hasRight) {
+                bool old = p[1] == oldc;
+                if (old && !right) {
+                    if (sp >= STACK_SIZE - 1) {
+                        stackPointer = sp;
+                        return 0;
+                    }
+                    st[++sp] = rightBase + y1;
+                }
+                right = old;
+            }
+            count++;
+            y1++;
+            p += 320;
+        } while (p < bottom && *p == oldc);
+    }
+    stackPointer = sp;
+    return count;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Area claim: a closed trail keeps the smaller of the two regions beside its last pixel.
+// ---------------------------------------------------------------------------------------------
+
+// Claims the smaller side across the closing step (dx, dy) that ended on (x, y). The seeds are
+// the last trail pixel's neighbours across the step; a tie goes to side B.
+void Fill(int x, int y, int dx, int dy)
+{
+    int ax = x - dx - dy, ay = y - dy - dx;
+    int bx = x - dx + dy, by = y - dy + dx;
+
+    int countA = 0;
+    if (colourCheck(ax, ay, colour_hide))
+        countA = floodFillScanlineStack(ax, ay, colour_reveal, colour_hide);
+
+    // Seed B is looked at only now: side A's fill may just have revealed it.
+    if (!colourCheck(bx, by, colour_hide)) {
+        IncPercent(0);
+        if (countA > 0)
+            floodFillScanlineStack(ax, ay, colour_hide, colour_reveal);
+        return;
+    }
+    int countB = floodFillScanlineStack(bx, by, colour_reveal, colour_hide);
+
+    if (countA < countB) {
+        IncPercent(countA);
+        floodFillScanlineStack(bx, by, colour_hide, colour_reveal);
+    } else {
+        IncPercent(countB);
+        if (countA > 0)
+            floodFillScanlineStack(ax, ay, colour_hide, colour_reveal);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Henchman steering: the direction of a henchman's next step along track.
+// ---------------------------------------------------------------------------------------------
+
+// Chooses h's next step: side turns and straight on where track continues, never back unless
+// at a dead end, onto the trail's first pixel when it is next to h, else at random.
+void findDirection(Henchman *h)
+{
+    int cdx[5], cdy[5], n = 0;
+    // A negative zero left by a reversal compares equal to 0 here, as it should.
+    if (h->dy == 0) {
+        int col = (int)h->x;
+        if (colourCheck(col, (int)(h->y + 1.0), colour_track)) {
+            cdx[n] = 0, cdy[n++] = 1;
+        }
+        if (colourCheck(col, (int)(h->y - 1.0), colour_track)) {
+            cdx[n] = 0, cdy[n++] = -1;
+        }
+    }
+    if (h->dx == 0) {
+        int row = (int)h->y;
+        if (colourCheck((int)(h->x + 1.0), row, colour_track)) {
+            cdx[n] = 1, cdy[n++] = 0;
+        }
+        if (colourCheck((int)(h->x - 1.0), row, colour_track)) {
+            cdx[n] = -1, cdy[n++] = 0;
+        }
+    }
+    if (colourCheck((int)(h->x + h->dx), (int)(h->y + h->dy), colour_track)) {
+        cdx[n] = (int)h->dx, cdy[n++] = (int)h->dy;
+    }
+
+    if (n == 0) {
+        h->dx = -h->dx;
+        h->dy = -h->dy;
+        return;
+    }
+
+    if (stackPointer >= 2) {
+        int v = stack[2];
+        float tx = (float)(v / 240), ty = (float)(v % 240);
+        for (int i = 0; i < n; i++) {
+            if (h->x + cdx[i] == tx && h->y + cdy[i] == ty) {
+                h->dx = (float)cdx[i];
+                h->dy = (float)cdy[i];
+                return;
+            }
+        }
+    }
+
+    int k = rand() % n;
+    h->dx = (float)cdx[k];
+    h->dy = (float)cdy[k];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Henchmen: spawned by the boss, two steps a frame, deadly on contact, destroyed on a trail.
+// ---------------------------------------------------------------------------------------------
+
+Henchman henchmen[MAX_HENCHMEN];
+int ActiveHench;
+int Lvlhenchmen;
+
+// Spawns a standing henchman at (x, y) unless the level's limit is reached.
+void addHenchman(int x, int y)
+{
+    if (ActiveHench >= Lvlhenchmen)
+        return;
+    Henchman h = {(float)x, (float)y, 0.0f, 0.0f};
+    findDirection(&h);
+    henchmen[ActiveHench++] = h;
+    CreateParticleExplosion(x, y, 200, 50, 50, 1, 100);
+    playWhirly();
+}
+
+// Removes henchman i by moving the last live record into its slot.
+static void removeHenchman(int i)
+{
+    henchmen[i] = henchmen[ActiveHench - 1];
+    ActiveHench--;
+}
+
+// Two passes over the henchmen: each is tested for contact with the player, then steps.
+void updateHenchmen()
+{
+    if (ActiveHench <= 0)
+        return;
+    for (int pass = 0; pass < 2; pass++) {
+        int i = 0;
+        while (i < ActiveHench) {
+            Henchman &h = henchmen[i];
+            if (h.x == playerx && h.y == playery && invinsibleUntil == 0) {
+                if (lives > 0) {
+                    lives--;
+                    invinsibleUntil = (int)(SDL_GetTicks() + 3000);
+                    playPlayerDeath();
+                }
+                removeHenchman(i);
+                playPop();
+                CreateParticleExplosion((int)playerx, (int)playery, 200, 200, 200, 2, 100);
+                // The record moved into slot i is tested next, in this same pass.
+                continue;
+            }
+            findDirection(&h);
+            h.x = h.x + h.dx;
+            h.y = h.y + h.dy;
+            i++;
+        }
+    }
+}
+
+// Empties the trail stack, destroying every henchman that stands on one of its points.
+void emptyStackDestroy()
+{
+    int px, py;
+    while (pop(px, py)) {
+        int i = 0;
+        while (i < ActiveHench) {
+            if (henchmen[i].x == (float)px && henchmen[i].y == (float)py) {
+                removeHenchman(i);
+                playPop();
+                CreateParticleExplosion(px, py, 200, 200, 200, 2, 100);
+                continue;
+            }
+            i++;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Player movement and trail: along track, cutting with fire, walking back without it.
+// ---------------------------------------------------------------------------------------------
+
+float playerx, playery, playerdx, playerdy;
+int playerAnimSpeed = 50;
+
+// Ends a cut on track: credits the trail, clears it and the controls, and claims a side.
+static void closeTrail(int stepx, int stepy)
+{
+    IncPercent(stackPointer);
+    emptyStackDestroy();
+    CFIRE = CDOWN = CUP = CLEFT = CRIGHT = 0;
+    playFill();
+    Fill((int)playerx, (int)playery, stepx, stepy);
+}
+
+// One frame of the marker: choose the step, then follow track, cut, or walk back.
+void updatePlayer()
+{
+    int px = (int)playerx, py = (int)playery;
+    // Left wins over right and up over down; at an edge the opposite key may apply.
+    if (CLEFT && px > 0)
+        playerdx = -1;
+    else if (CRIGHT && px < 319)
+        playerdx = 1;
+    else
+        playerdx = 0;
+    if (CUP && py > 0)
+        playerdy = -1;
+    else if (CDOWN && py < 239)
+        playerdy = 1;
+    else
+        playerdy = 0;
+
+    if (!CFIRE) {
+        playerAnimSpeed = 50;
+        int bx, by;
+        if (pop(bx, by)) {
+            put_pixel16(px, py, colour_hide);
+            playerx = (float)bx;
+            playery = (float)by;
+            return;
+        }
+        moveplayer();
+        return;
+    }
+
+    playerAnimSpeed = 15;
+    int nx = (int)(playerx + playerdx), ny = (int)(playery + playerdy);
+    if (colourCheck(nx, ny, colour_track) && stackPointer < 2) {
+        moveplayer();
+        return;
+    }
+    bool horizontal = playerdx != 0;
+    if (!horizontal && playerdy == 0)
+        return;
+
+    // A full stack refuses the entry and the step goes on without it.
+    push(px, py);
+    if (horizontal)
+        playerx += playerdx;
+    else
+        playery += playerdy;
+    if (get_pixel16((int)playerx, (int)playery) == colour_track && stackPointer >= 3) {
+        if (horizontal)
+            closeTrail((int)playerdx, 0);
+        else
+            closeTrail(0, (int)playerdy);
+    }
+    put_pixel16((int)playerx, (int)playery, colour_track);
+}
+
+// Moves the marker onto track with this frame's step, the horizontal part first.
+void moveplayer()
+{
+    float x = playerx + playerdx;
+    if (get_pixel16((int)x, (int)playery) == colour_track)
+        playerx = x;
+    float y = playery + playerdy;
+    if (get_pixel16((int)playerx, (int)y) == colour_track)
+        playery = y;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Starting area: a random revealed rectangle with a track border, the marker on its corner.
+// ---------------------------------------------------------------------------------------------
+
+// Repaints the whole playfield with a new random starting area.
+void UpdateStart()
+{
+    // A width or height below 2 would leave no closed border around a revealed inside; such a
+    // draw is raised to 2, a solid track rectangle, before the place is drawn, so the rest of
+    // the draws are unchanged and the marker always stands on track.
+    int w = rand() % 79;
+    if (w < 2)
+        w = 2;
+    int h = rand() % 59;
+    if (h < 2)
+        h = 2;
+    int x = rand() % (319 - w);
+    int y = rand() % (239 - h);
+
+    SDL_FillRect(Surf_Reveal, nullptr, colour_hide);
+    SDL_Rect border = {(Sint16)x, (Sint16)y, (Uint16)w, (Uint16)h};
+    SDL_FillRect(Surf_Reveal, &border, colour_track);
+    SDL_Rect inside = {(Sint16)(x + 1), (Sint16)(y + 1), (Uint16)(w - 2), (Uint16)(h - 2)};
+    SDL_FillRect(Surf_Reveal, &inside, colour_reveal);
+    numPixelFill = (w - 2) * (h - 2);
+    playerx = (float)x;
+    playery = (float)y;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Boss: bounces over the screen and spawns henchmen where it stands on track.
+// ---------------------------------------------------------------------------------------------
+
+float bossx, bossy, bossdx, bossdy;
+int henchChance;
+
+// One frame of the boss: the spawn test where it stands, then the bounce and the move.
+void updateBoss()
+{
+    int col = (int)bossx, row = (int)bossy;
+    // At column 320 or row 240 the boss is off the playfield and nothing is read.
+    if (col >= 0 && col <= 319 && row >= 0 && row <= 239 && get_pixel16(col, row) == colour_track) {
+        int r = rand();
+        if (r % 100 < henchChance)
+            addHenchman(col, row);
+    }
+    if (bossx + bossdx > 320.0f || bossx + bossdx < 0.0f)
+        bossdx = -bossdx;
+    if (bossy + bossdy > 240.0f || bossy + bossdy < 0.0f)
+        bossdy = -bossdy;
+    bossx = bossx + bossdx;
+    bossy = bossy + bossdy;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Play rules: one frame of play, its loss, its win, the displayed percentage.
+// ---------------------------------------------------------------------------------------------
+
+int lives;
+int invinsibleUntil;
+int dispPercent;
+
+// One frame of play: a quit, the movers in order, loss before win, then the count-up and the
+// end of invincibility.
+void update()
+{
+    static int quartersecTimer = 0;
+    if (CQUIT) {
+        GameState = GS_MENU;
+        CQUIT = 0;
+        StopMusic();
+        PlayIntroMusic();
+        return;
+    }
+    updatePlayer();
+    updateBoss();
+    updateHenchmen();
+    UpdateParticles();
+    if (lives == 0) {
+        GameState = GS_GAME_OVER;
+        return;
+    }
+    if (dispPercent >= 81) {
+        GameState = GS_LEVEL_COMPLETE;
+        return;
+    }
+    Uint32 now = SDL_GetTicks();
+    if ((Uint32)quartersecTimer < now) {
+        if (dispPercent < percent)
+            dispPercent++;
+        quartersecTimer = (int)(SDL_GetTicks() + 250);
+    }
+    if ((Uint32)invinsibleUntil < now)
+        invinsibleUntil = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Level table and level setup.
+// ---------------------------------------------------------------------------------------------
+
+int level;
+char lvlName[30];
+
+struct LevelRow {
+    const char *name;
+    int henchmen;
+    int chance;
+};
+
+static const LevelRow levelTable[10] = {
+    {"WHO AM I?", 1, 25},
+    {"ONE WITHOUT SECOND", 2, 50},
+    {"IMAGINED SEPERATION", 3, 25},
+    {"UNBORN", 8, 10},
+    {"NAMELESS", 5, 50},
+    {"LOVE", 4, 25},
+    {"NOBODY AND NO BODY", 5, 25},
+    {"WHAT YOU ARE, I AM", 6, 25},
+    {"KNOW WHAT YOU'RE NOT", 7, 50},
+    {"WALK THE PATH", 8, 50},
+};
+
+// Goes on to the next level (10 wraps to 1): its picture, a clean slate, the boss, the name.
+void Next_Level()
+{
+    level++;
+    if (level >= 11)
+        level = 1;
+
+    char path[32];
+    snprintf(path, sizeof path, "gfx/b/background%d.bmp", level);
+    // The old picture is released before the new one is read, so two never coexist.
+    SDL_FreeSurface(Surf_Background);
+    Surf_Background = Load(path);
+    // The level is then played over black; the screens and the pan cope with no picture.
+    if (!Surf_Background)
+        fprintf(stderr, "Couldn't load background picture %s\n", path);
+
+    ActiveHench = 0;
+    numPixelFill = 0;
+    percent = 0;
+    dispPercent = 0;
+    emptyStack();
+
+    invinsibleUntil = (int)(SDL_GetTicks() + 5000);
+
+    bossx = bossy = 0.0f;
+    bossdx = (float)((rand() % 20) / 10 + 0.5);
+    bossdy = (float)((rand() % 20) / 10 + 0.5);
+
+    backy = 0.0f;
+
+    const LevelRow &row = levelTable[level - 1];
+    memcpy(lvlName, row.name, strlen(row.name) + 1);
+    Lvlhenchmen = row.henchmen;
+    henchChance = row.chance;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Level-over sequence: the picture pans, the percentage counts on, bonus lives from 90 %.
+// ---------------------------------------------------------------------------------------------
+
+float backy;
+
+// One frame of the level-over: the pan, a count step every second, the particles.
+void updateLevelOver()
+{
+    static float backdy = 0.5f;
+    static int timer = 0;
+
+    // A background that failed to load would leave the pan reading a null picture's height.
+    // Pan over the screen's own height instead, so the level-over still runs on black.
+    float height = Surf_Background ? (float)Surf_Background->h : 240.0f;
+    float next = backy + backdy;
+    if (next < 0.0f || next + 240.0 > height)
+        backdy = -backdy;
+    backy = backy + backdy;
+
+    if ((Uint32)timer < SDL_GetTicks()) {
+        if (dispPercent < percent) {
+            dispPercent++;
+            if (dispPercent >= 90) {
+                lives++;
+                int r1 = rand();
+                int r2 = rand();
+                int r3 = rand();
+                int r4 = rand();
+                int r5 = rand();
+                CreateParticleExplosion(r1 % 320, r2 % 240, r3 % 200 + 50, r4 % 200 + 50,
+                                        r5 % 200 + 50, 1, 500);
+            }
+            playPlayerDeath();
+        }
+        timer = (int)(SDL_GetTicks() + 1000);
+    }
+    UpdateParticles();
+}

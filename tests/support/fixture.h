@@ -1,0 +1,31 @@
+// fixture.h — shared set-up for the unit tests: SDL's dummy display, the playfield surface,
+// and a small drawing helper for track patterns.
+
+#ifndef PAX_FIXTURE_H
+#define PAX_FIXTURE_H
+
+#include "game.h"
+
+#include <initializer_list>
+
+// Opens the game's display once (dummy video driver) and gives the playfield its colours.
+void setUpPlayfield();
+// setUpPlayfield, and loads every picture of the game from the working directory.
+void setUpPictures();
+// Opens the audio device once (dummy driver) and loads the effects.
+void setUpSound();
+
+// Paints the whole playfield with one colour and empties the trail stack.
+void fillField(Uint16 colour);
+// Paints a horizontal or vertical line of pixels, both ends included.
+void hline(int x0, int x1, int y, Uint16 colour);
+void vline(int x, int y0, int y1, Uint16 colour);
+// Paints the outline of a rectangle with its corners at (x0, y0) and (x1, y1).
+void outline(int x0, int y0, int x1, int y1, Uint16 colour);
+// Paints a little picture with its top-left corner at (x0, y0): '#' track, '.' hidden,
+// 'o' revealed; any other character leaves the pixel as it is.
+void drawField(int x0, int y0, std::initializer_list<const char *> rows);
+// Counts the pixels of the playfield that hold a colour.
+int countColour(Uint16 colour);
+
+#endif
