@@ -1,0 +1,36 @@
+# setup.sh — shared by play.sh and test.sh: installs what is missing and builds the game.
+#
+# Sourced, not run. pax_require PKG... installs the Debian packages that are not there yet
+# (as root with apt-get; otherwise prints the exact apt-get line and stops). pax_build DIR
+# [cmake options...] configures and builds the game, its data and its tests into DIR.
+
+PAX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+PAX_BUILD_PACKAGES="cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev"
+PAX_TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick sox xmp"
+
+pax_require() {
+    local missing=()
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing packages. Install them with:"
+        echo "  sudo apt-get install -y ${missing[*]}"
+        exit 1
+    fi
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq || exit 1
+    apt-get install -y -qq "${missing[@]}" >/dev/null || exit 1
+}
+
+pax_build() {
+    local dir=$1
+    shift
+    cmake -S "$PAX_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null || exit 1
+    cmake --build "$dir" -j"$(nproc)" || exit 1
+}

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# test.sh — installs what is missing, builds everything and runs every test through ctest.
+#
+# The suite runs twice: the whole of it on the normal build, then the unit tests once more on a
+# build with AddressSanitizer and UndefinedBehaviorSanitizer. The exit status is the suite's.
+set -u
+source "$(dirname "$0")/scripts/setup.sh"
+pax_require $PAX_BUILD_PACKAGES $PAX_TEST_PACKAGES
+jobs=$(nproc)
+
+pax_build "$PAX_ROOT/build"
+(cd "$PAX_ROOT/build" && ctest --output-on-failure -j"$jobs")
+status=$?
+
+echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+pax_build "$PAX_ROOT/build-sanitize" -DPAX_SANITIZE=ON -DPAX_BENCH=OFF
+# Leaks are left to the valgrind run: SDL and the X libraries keep memory until exit.
+(cd "$PAX_ROOT/build-sanitize" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j"$jobs" -L unit)
+[ $? -ne 0 ] && status=1
+
+exit $status
