@@ -109,19 +109,22 @@ TEST_F(SoundTest, AMissingIntroModuleIsReportedWithSdlsErrorAndNoLineEnd)
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     ASSERT_EQ(chdir("/"), 0); // no sound/ folder there
+    EXPECT_EQ(Mix_LoadMUS(musicFiles[0]), nullptr);
+    std::string error = SDL_GetError();
     testing::internal::CaptureStdout();
     PlayIntroMusic();
     fflush(stdout);
     std::string out = testing::internal::GetCapturedStdout();
     ASSERT_EQ(chdir(here), 0);
     EXPECT_EQ(Music, nullptr);
-    std::string expected = std::string("Couldn't load intro music\n") + SDL_GetError();
-    EXPECT_EQ(out, expected);
+    EXPECT_EQ(out, "Couldn't load intro music\n" + error);
     EXPECT_NE(out.back(), '\n');
 }
 
 TEST(SoundDevice, NoAudioDeviceEndsTheProcessWithStatusOne)
 {
+    // A fresh process: this one has the device open already.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             setenv("SDL_AUDIODRIVER", "no-such-driver", 1);

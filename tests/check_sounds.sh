@@ -1,0 +1,56 @@
+#!/bin/sh
+# check_sounds.sh — measures the generated sound with independent tools (xmp renders the
+# modules, sox measures everything) and fails when a file breaks its limits.
+#
+# Usage: tests/check_sounds.sh DATA_DIR
+# Modules: at least 60 s before they loop (xmp stops at the end of the order list), RMS above
+# -30 dBFS (not silent), peak below full scale. Effects: length within their own limits, peak
+# under full scale but no lower than -3 dBFS (loud enough to be heard over the music).
+set -eu
+dir=${1:?usage: check_sounds.sh DATA_DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+table=$(mktemp)
+trap 'rm -f "$table"' EXIT
+"$here/../tools/sound_table.sh" "$dir" --raw >"$table"
+
+# Each expected file with its length limits in seconds: effects as the game needs them,
+# modules from 60 s (a level lasts minutes) to 300 s.
+limits="blip1.wav 0.02 0.08
+fill.wav 0.5 1.0
+pop.wav 0.03 0.15
+whirly.wav 0.55 0.85
+excellnt.wav 1.0 1.5
+evil_laugh.wav 1.5 2.0
+playerdeath.wav 0.15 0.6
+dov_-_no-mercy.mod 60 300
+beyond_music.mod 60 300
+spacedeb.mod 60 300
+enigma.mod 60 300
+stardstm.mod 60 300
+elysium.mod 60 300
+2unlimit.mod 60 300
+cream_of_the_earth.mod 60 300
+aurora.mod 60 300
+annamull.mod 60 300"
+
+echo "$limits" | awk -v table="$table" '
+  BEGIN {
+    while ((getline line < table) > 0) {
+      split(line, f, " ")
+      len[f[1]] = f[2]; peak[f[1]] = f[3]; rms[f[1]] = f[4]; seen[f[1]] = 1
+    }
+    bad = 0
+  }
+  function db(a) { return a > 0 ? 20 * log(a) / log(10) : -999 }
+  function fail(name, why) { printf "FAIL %s: %s\n", name, why; bad++ }
+  {
+    name = $1; lo = $2; hi = $3
+    if (!seen[name] || len[name] == "unrendered") { fail(name, "missing or not rendered"); next }
+    l = len[name] + 0; p = peak[name] + 0; r = rms[name] + 0
+    if (l < lo || l > hi) fail(name, sprintf("length %.3f s outside %s..%s s", l, lo, hi))
+    if (p >= 0.9999) fail(name, sprintf("clips (peak %.4f)", p))
+    if (name ~ /\.wav$/ && db(p) < -3) fail(name, sprintf("peak %.1f dBFS below -3 dBFS", db(p)))
+    if (name ~ /\.mod$/ && db(r) < -30) fail(name, sprintf("RMS %.1f dBFS below -30 dBFS", db(r)))
+    printf "ok   %-24s %8.2f s  peak %6.1f dBFS  RMS %6.1f dBFS\n", name, l, db(p), db(r)
+  }
+  END { if (bad) { printf "%d sound check(s) failed\n", bad; exit 1 } }'
