@@ -1,0 +1,489 @@
+// particle_test.cpp — the particle pool: explosions from the random sequence, the movement and
+// its table of step factors, fading and culling, removal by the last record, and plotting.
+
+#include "fixture.h"
+#include "scripted_rand.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <dlfcn.h>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------------
+// Lock control: the test binary's SDL_LockSurface and SDL_UnlockSurface count the calls and can
+// make a lock fail; otherwise they hand over to SDL's own.
+// ---------------------------------------------------------------------------------------------
+
+static bool failLocks;
+static int lockCalls, unlockCalls;
+
+extern "C" int SDL_LockSurface(SDL_Surface *surface)
+{
+    typedef int (*LockFn)(SDL_Surface *);
+    static LockFn real = (LockFn)dlsym(RTLD_NEXT, "SDL_LockSurface");
+    lockCalls++;
+    if (failLocks)
+        return -1;
+    return real(surface);
+}
+
+extern "C" void SDL_UnlockSurface(SDL_Surface *surface)
+{
+    typedef void (*UnlockFn)(SDL_Surface *);
+    static UnlockFn real = (UnlockFn)dlsym(RTLD_NEXT, "SDL_UnlockSurface");
+    unlockCalls++;
+    real(surface);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+// ---------------------------------------------------------------------------------------------
+
+// The movement's degrees-to-radians factor, written out here on purpose.
+static const double kDeg = 0.01745329252;
+
+// The movement of one coordinate as the game defines it: products left to right in double,
+// the sum rounded to float.
+static float movedX(float x, int angle, double speed)
+{
+    return (float)((cos(angle * kDeg) * speed * 10.0) + (double)x);
+}
+
+// The same for the vertical coordinate, where angles 1..179 move up.
+static float movedY(float y, int angle, double speed)
+{
+    return (float)((sin(angle * -kDeg) * speed * 10.0) + (double)y);
+}
+
+// An empty pool and a fresh random sequence.
+static void clearPool()
+{
+    active_particles = 0;
+    resetRand();
+    failLocks = false;
+    lockCalls = unlockCalls = 0;
+}
+
+// Appends one particle to the pool as it stands.
+static void addParticle(float x, float y, int angle, double speed, int r, int g, int b)
+{
+    ParticleRecord &p = particles[active_particles++];
+    p.x = x;
+    p.y = y;
+    p.angle = angle;
+    p.speed = speed;
+    p.r = (Uint8)r;
+    p.g = (Uint8)g;
+    p.b = (Uint8)b;
+}
+
+// A 16-bit RGB565 surface filled with a background value that no test colour maps to (a dim
+// colour may map to 0); wider than the screen when asked, so that its pitch differs from the
+// 320 pixels of the particle bounds.
+struct Canvas {
+    static const Uint16 background = 0xA5A5;
+    SDL_Surface *s;
+    explicit Canvas(int w = 320, int h = 240)
+    {
+        setUpPlayfield();
+        s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0);
+        clear();
+    }
+    ~Canvas() { SDL_FreeSurface(s); }
+    void clear() { SDL_FillRect(s, nullptr, background); }
+    Uint16 at(int x, int y) const { return ((Uint16 *)s->pixels)[y * (s->pitch / 2) + x]; }
+    Uint16 rgb(int r, int g, int b) const { return (Uint16)SDL_MapRGB(s->format, r, g, b); }
+    // Number of pixels written since the last clear.
+    int lit() const
+    {
+        int n = 0;
+        for (int y = 0; y < s->h; y++)
+            for (int x = 0; x < s->w; x++)
+                n += at(x, y) != background;
+        return n;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Explosions
+// ---------------------------------------------------------------------------------------------
+
+TEST(Explosion, TakesTheAngleFromTheFirstNumberAndTheSpeedFromTheSecond)
+{
+    // Speeds 9 and 13 thousandths are where m * 0.001 and m / 1000.0 differ in the last bit.
+    struct {
+        int speedArg, a, s, angle, m;
+    } cases[] = {
+        {1, 725, 9, 5, 9},
+        {1, 359, 1013, 359, 13},
+        {2, 360, 1647, 0, 1647},
+        {2, 2147483647, 2147483647, 127, 1647},
+        {1, 2147483647, 2147483647, 127, 647},
+        {2, 0, 4000, 0, 0},
+        {2, 719, 3999, 359, 1999},
+    };
+    for (auto c : cases) {
+        clearPool();
+        scriptRand({c.a, c.s});
+        CreateParticleExplosion(40, 30, 200, 50, 50, c.speedArg, 1);
+        ASSERT_EQ(active_particles, 1);
+        EXPECT_EQ(randCalls(), 2);
+        EXPECT_EQ(particles[0].angle, c.angle) << c.a;
+        EXPECT_EQ(particles[0].speed, (double)c.m * 0.001) << c.s;
+    }
+}
+
+TEST(Explosion, StartsEveryParticleAtTheCentreWithTheLowBitsOfTheColour)
+{
+    clearPool();
+    addParticle(1, 2, 0, 0.0, 9, 9, 9);
+    CreateParticleExplosion(123, 45, 256 + 10, 200, 511, 2, 50);
+    ASSERT_EQ(active_particles, 51);
+    EXPECT_EQ(randCalls(), 100);
+    EXPECT_EQ(particles[0].x, 1.0f) << "the explosion appends, it does not overwrite";
+    for (int i = 1; i < 51; i++) {
+        const ParticleRecord &p = particles[i];
+        EXPECT_EQ(p.x, 123.0f);
+        EXPECT_EQ(p.y, 45.0f);
+        EXPECT_EQ(p.r, 10);
+        EXPECT_EQ(p.g, 200);
+        EXPECT_EQ(p.b, 255);
+        EXPECT_GE(p.angle, 0);
+        EXPECT_LT(p.angle, 360);
+        EXPECT_GE(p.speed, 0.0);
+        EXPECT_LT(p.speed, 2.0);
+    }
+}
+
+TEST(Explosion, DrawsTwoNumbersPerRequestedParticleEvenWhenThePoolIsFull)
+{
+    struct {
+        int before, count, after;
+        long calls;
+    } cases[] = {
+        {MAX_PARTICLES, 100, MAX_PARTICLES, 200},
+        {MAX_PARTICLES - 10, 100, MAX_PARTICLES, 200},
+        {0, 0, 0, 0},
+        {0, -5, 0, 0},
+    };
+    for (auto c : cases) {
+        clearPool();
+        for (int i = 0; i < c.before; i++)
+            addParticle(7, 7, 0, 0.0, 1, 1, 1);
+        CreateParticleExplosion(100, 100, 200, 50, 50, 1, c.count);
+        EXPECT_EQ(active_particles, c.after) << c.before << " + " << c.count;
+        EXPECT_EQ(randCalls(), c.calls) << c.before << " + " << c.count;
+    }
+    // The ten that fitted were the first ten requested: their numbers are the first twenty.
+    clearPool();
+    for (int i = 0; i < MAX_PARTICLES - 1; i++)
+        addParticle(7, 7, 0, 0.0, 1, 1, 1);
+    scriptRand({90, 500, 180, 700});
+    CreateParticleExplosion(100, 100, 200, 50, 50, 1, 2);
+    EXPECT_EQ(active_particles, MAX_PARTICLES);
+    EXPECT_EQ(particles[MAX_PARTICLES - 1].angle, 90);
+    EXPECT_EQ(particles[MAX_PARTICLES - 1].speed, 500 * 0.001);
+    EXPECT_EQ(randCalls(), 4);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Movement
+// ---------------------------------------------------------------------------------------------
+
+TEST(Movement, FliesTenTimesTheSpeedAlongTheAngleWithUpForNinety)
+{
+    struct {
+        int angle;
+        double speed;
+        float x, y;
+    } cases[] = {
+        {0, 1.0, 110.0f, 100.0f},
+        {90, 0.5, 100.0f, 95.0f},
+        {180, 2.0, 80.0f, 100.0f},
+        {270, 1.0, 100.0f, 110.0f},
+        {45, 1.0, 107.0711f, 92.9289f},
+    };
+    for (auto c : cases) {
+        clearPool();
+        addParticle(100, 100, c.angle, c.speed, 200, 50, 50);
+        UpdateParticles();
+        ASSERT_EQ(active_particles, 1);
+        EXPECT_NEAR(particles[0].x, c.x, 1e-4) << c.angle;
+        EXPECT_NEAR(particles[0].y, c.y, 1e-4) << c.angle;
+    }
+}
+
+TEST(Movement, GivesTheSameBitsAsTheDirectExpressionsForEveryAngle)
+{
+    // Speeds as explosions make them (m * 0.001 below 1 and 2) and positions with fractions
+    // that a float keeps only approximately; every particle stays well inside the screen.
+    std::vector<double> speeds;
+    for (int m : {0, 1, 9, 13, 250, 333, 500, 647, 999, 1000, 1001, 1234, 1647, 1999})
+        speeds.push_back(m * 0.001);
+    const float xs[] = {30.0f, 100.0f, 159.37f, 200.1f, 289.99f};
+    const float ys[] = {30.0f, 77.7f, 120.0f, 209.99f};
+
+    struct Case {
+        float x, y;
+        int angle;
+        double speed;
+    };
+    std::vector<Case> all;
+    for (int angle = 0; angle < 360; angle++)
+        for (double speed : speeds)
+            for (float x : xs)
+                for (float y : ys)
+                    all.push_back({x, y, angle, speed});
+
+    long compared = 0;
+    for (size_t start = 0; start < all.size(); start += MAX_PARTICLES) {
+        clearPool();
+        size_t end = std::min(all.size(), start + MAX_PARTICLES);
+        for (size_t i = start; i < end; i++)
+            addParticle(all[i].x, all[i].y, all[i].angle, all[i].speed, 200, 200, 200);
+        UpdateParticles();
+        ASSERT_EQ(active_particles, (int)(end - start)) << "none of these may leave the screen";
+        for (size_t i = start; i < end; i++) {
+            const Case &c = all[i];
+            const ParticleRecord &p = particles[i - start];
+            float x = movedX(c.x, c.angle, c.speed), y = movedY(c.y, c.angle, c.speed);
+            // Compared bit for bit: the float equality of two NaNs or of 0 and -0 is no proof.
+            ASSERT_EQ(memcmp(&p.x, &x, sizeof x), 0)
+                << "angle " << c.angle << " speed " << c.speed << " x " << c.x;
+            ASSERT_EQ(memcmp(&p.y, &y, sizeof y), 0)
+                << "angle " << c.angle << " speed " << c.speed << " y " << c.y;
+            compared++;
+        }
+    }
+    EXPECT_EQ(compared, 360L * 14 * 5 * 4);
+}
+
+// A start position x > 0 at which the step p1 and the step p2, one double rounding apart, give
+// sums that round to different floats; 0 when there is none near the step's own float.
+static float roundingWitness(double p1, double p2)
+{
+    double lo = std::min(p1, p2);
+    float f = (float)lo;
+    for (float below : {nextafterf(f, 0.0f), f, nextafterf(f, 1e9f)}) {
+        double mid = ((double)below + (double)nextafterf(below, 1e9f)) / 2;
+        if (mid <= lo)
+            continue;
+        float x0 = (float)(mid - lo);
+        for (float x : {x0, nextafterf(x0, 0.0f), nextafterf(x0, 1.0f)})
+            if (x > 0 && (float)(p1 + (double)x) != (float)(p2 + (double)x))
+                return x;
+    }
+    return 0;
+}
+
+TEST(Movement, TakesTheProductsLeftToRight)
+{
+    // Near 0 a float start position is fine enough to show the last bit of the double step:
+    // at these positions (factor x speed) x 10 and factor x (speed x 10) round apart.
+    struct Case {
+        bool vertical;
+        int angle;
+        double speed;
+        float start;
+    };
+    std::vector<Case> cases;
+    for (int angle : {1, 7, 30, 300, 359, 181, 200, 269}) {
+        int found = 0;
+        for (int m = 1; m < 2000 && found < 15; m++) {
+            bool vertical = angle > 180;
+            double factor = vertical ? sin(angle * -kDeg) : cos(angle * kDeg), speed = m * 0.001;
+            float start = roundingWitness(factor * speed * 10.0, factor * (speed * 10.0));
+            if (start > 0) {
+                cases.push_back({vertical, angle, speed, start});
+                found++;
+            }
+        }
+    }
+    ASSERT_GE(cases.size(), 100u);
+
+    clearPool();
+    for (const Case &c : cases)
+        addParticle(c.vertical ? 100.0f : c.start, c.vertical ? c.start : 100.0f, c.angle, c.speed, 9, 9, 9);
+    UpdateParticles();
+    ASSERT_EQ(active_particles, (int)cases.size());
+    for (size_t i = 0; i < cases.size(); i++) {
+        const Case &c = cases[i];
+        float moved = c.vertical ? particles[i].y : particles[i].x;
+        float expected = c.vertical ? movedY(c.start, c.angle, c.speed) : movedX(c.start, c.angle, c.speed);
+        EXPECT_EQ(moved, expected) << "angle " << c.angle << " speed " << c.speed << " from " << c.start;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fading, culling and removal
+// ---------------------------------------------------------------------------------------------
+
+TEST(Fade, LivesOneUpdateLessThanItsBrightestComponent)
+{
+    struct {
+        int r, g, b;
+        int draws;
+    } cases[] = {
+        {3, 0, 0, 2}, {0, 0, 0, 0}, {1, 1, 1, 0}, {0, 0, 2, 1}, {0, 7, 3, 6}, {200, 50, 50, 199},
+    };
+    Canvas canvas;
+    for (auto c : cases) {
+        clearPool();
+        addParticle(50, 60, 0, 0.0, c.r, c.g, c.b);
+        int draws = 0, updates = 0;
+        while (active_particles > 0 && updates < 1000) {
+            UpdateParticles();
+            updates++;
+            canvas.clear();
+            DrawParticles(canvas.s, 0, 0);
+            draws += canvas.lit();
+        }
+        EXPECT_EQ(draws, c.draws) << c.r << "," << c.g << "," << c.b;
+        EXPECT_EQ(updates, c.draws + 1) << c.r << "," << c.g << "," << c.b;
+    }
+}
+
+TEST(Fade, TakesOneStepOffEveryComponentThatIsNotYetZero)
+{
+    clearPool();
+    addParticle(50, 60, 0, 0.0, 200, 50, 1);
+    UpdateParticles();
+    EXPECT_EQ(particles[0].r, 199);
+    EXPECT_EQ(particles[0].g, 49);
+    EXPECT_EQ(particles[0].b, 0);
+    for (int i = 0; i < 60; i++)
+        UpdateParticles();
+    ASSERT_EQ(active_particles, 1) << "red alone keeps it alive";
+    EXPECT_EQ(particles[0].r, 139);
+    EXPECT_EQ(particles[0].g, 0);
+    EXPECT_EQ(particles[0].b, 0);
+}
+
+TEST(Cull, RemovesAParticleInTheUpdateThatTakesItOffTheScreen)
+{
+    struct {
+        float x, y;
+        int angle;
+        double speed;
+        bool lives;
+    } cases[] = {
+        {315.0f, 100.0f, 0, 0.5, false},    // x = 320.0
+        {310.0f, 100.0f, 0, 0.999, true},   // x = 319.99
+        {100.0f, 4.0f, 90, 0.5, false},     // y = -1.0
+        {100.0f, 5.0f, 90, 0.5, true},      // y = 0.0
+        {100.0f, 4.99f, 90, 0.5, false},    // y just below 0
+        {100.0f, 235.0f, 270, 0.5, false},  // y = 240.0
+        {100.0f, 234.0f, 270, 0.5, true},   // y = 239.0
+        {4.0f, 100.0f, 180, 0.5, false},    // x = -1.0
+        {5.0f, 100.0f, 180, 0.5, true},     // x = 0.0
+    };
+    Canvas canvas;
+    for (auto c : cases) {
+        clearPool();
+        addParticle(c.x, c.y, c.angle, c.speed, 200, 200, 200);
+        UpdateParticles();
+        EXPECT_EQ(active_particles, c.lives ? 1 : 0) << c.x << "," << c.y << " angle " << c.angle;
+        canvas.clear();
+        DrawParticles(canvas.s, 0, 0);
+        EXPECT_EQ(canvas.lit(), c.lives ? 1 : 0) << c.x << "," << c.y << " angle " << c.angle;
+    }
+}
+
+TEST(Removal, MovesTheLastRecordInAndUpdatesItInTheSameCall)
+{
+    // Three particles 0, 1, 2 at x = 10, 20, 30; a colour of (1, 0, 0) dies in this update.
+    // Every survivor must have moved exactly once (x + 10) and faded exactly once.
+    struct {
+        bool dies[3];
+        std::vector<int> survivors;  // original indices, in pool order afterwards
+    } cases[] = {
+        {{true, false, false}, {2, 1}},
+        {{false, true, false}, {0, 2}},
+        {{false, false, true}, {0, 1}},
+        {{true, false, true}, {1}},
+        {{true, true, false}, {2}},
+        {{true, true, true}, {}},
+        {{false, false, false}, {0, 1, 2}},
+    };
+    for (auto &c : cases) {
+        clearPool();
+        for (int i = 0; i < 3; i++)
+            addParticle(10.0f * (i + 1), 100, 0, 1.0, c.dies[i] ? 1 : 100 + i, 0, 0);
+        UpdateParticles();
+        ASSERT_EQ(active_particles, (int)c.survivors.size());
+        for (size_t j = 0; j < c.survivors.size(); j++) {
+            int original = c.survivors[j];
+            EXPECT_EQ(particles[j].x, 10.0f * (original + 1) + 10.0f) << "slot " << j;
+            EXPECT_EQ(particles[j].r, 100 + original - 1) << "slot " << j;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Plotting
+// ---------------------------------------------------------------------------------------------
+
+TEST(Draw, PlotsAtThePositionMinusTheOffsetTruncatedTowardZero)
+{
+    struct {
+        float x, y;
+        int ox, oy;
+        bool plotted;
+        int column, row;
+    } cases[] = {
+        {5.0f, 100.0f, 10, 0, false, 0, 0},   // column -5
+        {15.0f, 100.0f, 10, 0, true, 5, 100},
+        {9.5f, 100.0f, 10, 0, true, 0, 100},  // -0.5 truncates to column 0
+        {100.0f, 0.5f, 0, 1, true, 100, 0},   // -0.5 truncates to row 0
+        {100.0f, 0.5f, 0, 2, false, 0, 0},    // row -1
+        {319.9f, 239.9f, 0, 0, true, 319, 239},
+        {100.0f, 3.0f, 0, -236, true, 100, 239},
+        {100.0f, 4.0f, 0, -236, false, 0, 0}, // row 240
+        {330.0f, 10.0f, 0, 0, false, 0, 0},   // the bounds are the screen's, not the surface's
+        {330.0f, 10.0f, 20, 0, true, 310, 10},
+    };
+    Canvas canvas(400, 250);
+    for (auto c : cases) {
+        clearPool();
+        addParticle(c.x, c.y, 0, 0.0, 200, 100, 50);
+        canvas.clear();
+        DrawParticles(canvas.s, c.ox, c.oy);
+        EXPECT_EQ(canvas.lit(), c.plotted ? 1 : 0) << c.x << "," << c.y << " - " << c.ox << "," << c.oy;
+        if (c.plotted) {
+            EXPECT_EQ(canvas.at(c.column, c.row), canvas.rgb(200, 100, 50))
+                << c.x << "," << c.y << " - " << c.ox << "," << c.oy;
+        }
+    }
+}
+
+TEST(Draw, WritesTheMappedColourAndTheLaterParticleWinsAPixel)
+{
+    Canvas canvas;
+    clearPool();
+    addParticle(40, 50, 0, 0.0, 255, 0, 0);
+    addParticle(40.7f, 50.2f, 0, 0.0, 0, 255, 0);
+    addParticle(41, 50, 0, 0.0, 16, 32, 200);
+    DrawParticles(canvas.s, 0, 0);
+    EXPECT_EQ(canvas.at(40, 50), canvas.rgb(0, 255, 0));
+    EXPECT_EQ(canvas.at(41, 50), canvas.rgb(16, 32, 200));
+    EXPECT_EQ(canvas.lit(), 2);
+    EXPECT_EQ(lockCalls, 1) << "one lock for the whole pool";
+    EXPECT_EQ(unlockCalls, 1);
+}
+
+TEST(Draw, DrawsNothingWhenTheSurfaceCannotBeLocked)
+{
+    Canvas canvas;
+    clearPool();
+    addParticle(40, 50, 0, 0.0, 255, 255, 255);
+    failLocks = true;
+    DrawParticles(canvas.s, 0, 0);
+    failLocks = false;
+    EXPECT_EQ(lockCalls, 1);
+    EXPECT_EQ(unlockCalls, 0) << "a lock that failed is not undone";
+    EXPECT_EQ(canvas.lit(), 0);
+    EXPECT_EQ(active_particles, 1);
+}
