@@ -1,0 +1,51 @@
+# The whole-program harness and the tests that run the real binary: the preloaded harness
+# library, the test-side helpers (runner and screen checks), the shell screen checker, the
+# whole-program and sound-capture tests, and the window test under Xvfb.
+set(H ${CMAKE_CURRENT_SOURCE_DIR}/harness)
+
+# Preloaded into paxteron; it links SDL for its own calls and only needs SDL_mixer's header.
+add_library(paxharness SHARED ${H}/harness.cpp)
+target_include_directories(paxharness PRIVATE ${SDLMIXER_INCLUDE_DIRS})
+target_link_libraries(paxharness PRIVATE PkgConfig::SDL ${CMAKE_DL_LIBS} pthread)
+
+# Test-side helpers: run the game, read back its trace and logs, check saved frames.
+add_library(paxrun STATIC ${H}/runner.cpp ${H}/screen.cpp)
+target_include_directories(paxrun PUBLIC ${H})
+target_link_libraries(paxrun PUBLIC PkgConfig::SDL)
+target_compile_definitions(paxrun PRIVATE
+  PAX_GAME_DIR="${PAX_GAME_DIR}"
+  PAX_GAME_BINARY="$<TARGET_FILE:paxteron>"
+  PAX_HARNESS_LIB="$<TARGET_FILE:paxharness>"
+  PAX_LSAN_SUPPRESSIONS="${H}/lsan.supp")
+add_dependencies(paxrun paxteron paxharness gamedata)
+
+add_executable(paxshot ${H}/paxshot.cpp)
+target_link_libraries(paxshot PRIVATE paxrun)
+
+# A bot that only proves the bot hook: it reads globals and presses keys through the harness.
+add_library(paxprobebot MODULE ${H}/probe_bot.cpp)
+target_include_directories(paxprobebot PRIVATE ${H})
+target_link_libraries(paxprobebot PRIVATE PkgConfig::SDL)
+
+# pax_program_test(NAME source...): a GoogleTest binary that runs the real game.
+function(pax_program_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE paxrun GTest::gtest GTest::gtest_main)
+  add_dependencies(${name} paxprobebot)
+  target_compile_definitions(${name} PRIVATE PAX_PROBE_BOT="$<TARGET_FILE:paxprobebot>")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120)
+endfunction()
+
+pax_program_test(wholeprogram_test ${CMAKE_CURRENT_SOURCE_DIR}/wholeprogram_test.cpp)
+# It asks SDL_mixer itself for the error text the game should print for a missing module.
+target_link_libraries(wholeprogram_test PRIVATE PkgConfig::SDLMIXER)
+pax_program_test(sound_capture_test ${CMAKE_CURRENT_SOURCE_DIR}/sound_capture_test.cpp)
+
+# The console's SDL has no X11 driver: a cross build has no window to test.
+if(NOT CMAKE_CROSSCOMPILING)
+add_test(NAME window_test
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window_test.sh $<TARGET_FILE:paxteron> ${PAX_GAME_DIR}
+          $<TARGET_FILE:paxshot>)
+set_tests_properties(window_test PROPERTIES TIMEOUT 90)
+endif()
