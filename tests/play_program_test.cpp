@@ -16,7 +16,7 @@ const char kIntroMusic[] = "sound/dov_-_no-mercy.mod";
 // Fire on the first line of the title.
 const char kStartGame[] = "40 down space\n60 up space\n";
 
-enum { MENU = 1, NEW_GAME = 2, LEVEL_START = 3, PLAYING = 4 };
+enum { MENU = 1, NEW_GAME = 2, LEVEL_START = 3, PLAYING = 4, GAME_OVER = 6, GAME_OVER_SCREEN = 7 };
 
 RunOptions withScript(const std::string &script)
 {
@@ -194,4 +194,55 @@ TEST(Play, ACutThatClosesATrailClaimsAreaAndTheScreenShowsTheNewPercentage)
     std::ostringstream text;
     text << percent << "%";
     EXPECT_TRUE(showsText(run.shot("after.bmp"), gamePicture(kFont), 240, 20, text.str()));
+}
+
+TEST(Play, GameOverShowsItsTextOverTheFrozenLastFrameThenTheTitleKeepsTheGameOverMusic)
+{
+    // Standing still on the starting area, the marker is caught by henchmen until no life is
+    // left. A first run finds the frames; a second saves them.
+    RunOptions o = withScript(std::string(kStartGame));
+    o.maxTicks = 900000;
+    GameRun probe = runGame(o);
+    std::vector<size_t> over = framesIn(probe, GAME_OVER);
+    ASSERT_EQ(over.size(), 1u) << probe.summary();
+    std::vector<size_t> screen = framesIn(probe, GAME_OVER_SCREEN);
+    ASSERT_FALSE(screen.empty());
+    long last = num(probe.frames[over[0]], "frame");
+    long title = num(probe.frames[screen.back()], "frame") + 1;
+    std::ostringstream script;
+    script << kStartGame << "f" << last << " shot last.bmp\nf" << last + 1 << " shot over.bmp\nf"
+           << title - 1 << " shot end.bmp\nf" << title + 5 << " down escape\n";
+    o.script = script.str();
+    GameRun run = runGame(o);
+    ASSERT_EQ(run.status, 0) << run.summary();
+
+    // The play frame that lost the last life is drawn; the screen then only adds its text.
+    EXPECT_EQ(num(run.frames[last - 1], "lives"), 0);
+    Picture before = run.shot("last.bmp"), after = run.shot("over.bmp"), end = run.shot("end.bmp");
+    const Picture &font = gamePicture(kFont);
+    EXPECT_FALSE(showsText(before, font, 88, 112, "GAME OVER"));
+    EXPECT_TRUE(showsText(after, font, 88, 112, "GAME OVER"));
+    EXPECT_EQ(end.rgb, after.rgb) << "frozen for the whole screen";
+    int changed = 0;
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 400; x++) {
+            bool inText = y >= 112 && y < 128 && x >= 40 + 88 && x < 40 + 88 + 9 * 16;
+            if (!inText && !same565(before.at(x, y), after.at(x, y)))
+                changed++;
+        }
+    EXPECT_EQ(changed, 0) << "pixels outside the text changed";
+
+    long overTick = num(run.frames[screen.front()], "tick");
+    long titleTick = num(run.frames[title - 1], "tick");
+    EXPECT_GE(titleTick - overTick, 2000);
+    EXPECT_LE(titleTick - overTick, 2016);
+    EXPECT_EQ(num(run.frames[title - 1], "GameState"), MENU);
+
+    // The game-over music and the laugh start with the game over; the title adds no music.
+    std::vector<std::string> music = musicLoadedAfter(run, num(run.frames[last - 1], "tick"));
+    EXPECT_EQ(music, std::vector<std::string>{"sound/elysium.mod"});
+    bool laughed = false;
+    for (const Record &r : run.soundCalls("Mix_PlayChannelTimed"))
+        laughed |= r.at("file") == "sound/evil_laugh.wav";
+    EXPECT_TRUE(laughed);
 }
