@@ -148,10 +148,27 @@ void emptyStack()
 // Flood fill: repaints one 4-connected region, column by column.
 // ---------------------------------------------------------------------------------------------
 
+// The four pixels from p on as one 64-bit word, read with memcpy so that nothing is assumed
+// about alignment. Only ever compared for equality, so the byte order does not matter.
+static inline Uint64 fourPixels(const Uint16 *p)
+{
+    Uint64 v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+
 // Paints the region of oldColour around (x, y) with newColour and returns its size. The fill
 // works column by column: for each popped entry it finds the top of the vertical run, paints the
 // run downward, and pushes the topmost pixel of every stretch of oldColour beside it. Returns 0
 // when the colours are equal or a push is refused.
+//
+// A whole claim may run three fills over most of the playfield in one frame, so the run is
+// walked with an index that counts up to 0 at row 240 (one add and one sign test per row), and
+// in columns 1 to 317 the pixels left of, under, right of and two right of the run are read as
+// one 64-bit word: while that word is the same as in the row where the neighbours were last
+// examined, the neighbours hold the same colours, no flag changes and nothing is pushed, so the
+// row costs a store, an add, a test and one compare. Columns 0, 318 and 319, where that word
+// would reach past the pixel memory, take the plain per-pixel tests.
 int floodFillScanlineStack(int x, int y, Uint16 newColour, Uint16 oldColour)
 {
     if (newColour == oldColour)
@@ -162,57 +179,97 @@ int floodFillScanlineStack(int x, int y, Uint16 newColour, Uint16 oldColour)
         return 0;
 
     // The hot loop keeps everything in locals: the field, the colours and the stack top.
-    Uint16 *const field = pixels;
-    Uint16 *const bottom = field + 240 * 320; // the first pixel past row 239, in any column
+    // `end` is one past the last pixel; a pixel index i is used as k = i - 76800, negative inside.
+    Uint16 *const end = pixels + 240 * 320;
     const Uint16 oldc = oldColour, newc = newColour;
     int *const st = stack;
     int sp = stackPointer;
     int count = 0;
 
     while (sp > 0) {
-        int v = st[sp--];
-        int cx = v / 240, cy = v % 240;
-        Uint16 *p = field + cy * 320 + cx;
-        // Up to the top of the run; row -1 is never read.
-        while (p >= field && *p == oldc)
-            p -= 320;
-        p += 320;
-        if (p >= bottom || *p != oldc)
-            continue;
-
-        const bool hasLeft = cx > 0, hasRight = cx < 319;
+        const unsigned v = (unsigned)st[sp--];
+        const int cx = (int)(v / 240u), cy = (int)(v % 240u);
+        long k = (long)cy * 320 + cx - 240 * 320;
+        if (end[k] == oldc) {
+            // Up to the top of the run; row -1 is never read.
+            while (k >= 320 - 240 * 320 && end[k - 320] == oldc)
+                k -= 320;
+        } else {
+            // The run starts below an entry whose own pixel is no longer oldColour.
+            k += 320;
+            if (k >= 0 || end[k] != oldc)
+                continue;
+        }
+        const long first = k;
         const int leftBase = (cx - 1) * 240, rightBase = (cx + 1) * 240;
-        int y1 = (int)((p - field) / 320);
         bool left = false, right = false;
-        do {
-            *p = newc;
-            // A neighbouring stretch gets one entry, for its topmost pixel beside the run.
-            if (hasLeft) {
-                bool old = p[-1] == oldc;
-                if (old && !left) {
-                    if (sp >= STACK_SIZE - 1) {
-                        stackPointer = sp;
-                        return 0;
+
+        if (cx >= 1 && cx <= 317) {
+            for (;;) {
+                // The neighbours changed colour (or this is the run's first pixel): test them.
+                const Uint16 *p = end + k;
+                const bool l = p[-1] == oldc, r = p[1] == oldc;
+                if ((l && !left) || (r && !right)) {
+                    const int row = (int)((k + 240 * 320) / 320);
+                    // A neighbouring stretch gets one entry, for its topmost pixel beside the run.
+                    if (l && !left) {
+                        if (sp >= STACK_SIZE - 1) {
+                            end[k] = newc;
+                            stackPointer = sp;
+                            return 0;
+                        }
+                        st[++sp] = leftBase + row;
                     }
-                    st[++sp] = leftBase + y1;
-                }
-                left = old;
-            }
-            if (hasRight) {
-                bool old = p[1] == oldc;
-                if (old && !right) {
-                    if (sp >= STACK_SIZE - 1) {
-                        stackPointer = sp;
-                        return 0;
+                    if (r && !right) {
+                        if (sp >= STACK_SIZE - 1) {
+                            end[k] = newc;
+                            stackPointer = sp;
+                            return 0;
+                        }
+                        st[++sp] = rightBase + row;
                     }
-                    st[++sp] = rightBase + y1;
                 }
-                right = old;
+                left = l;
+                right = r;
+                const Uint64 around = fourPixels(p - 1);
+                do {
+                    end[k] = newc;
+                    k += 320;
+                } while (k < 0 && fourPixels(end + k - 1) == around);
+                if (k >= 0 || end[k] != oldc)
+                    break;
             }
-            count++;
-            y1++;
-            p += 320;
-        } while (p < bottom && *p == oldc);
+        } else {
+            const bool hasLeft = cx > 0, hasRight = cx < 319;
+            do {
+                end[k] = newc;
+                const int row = (int)((k + 240 * 320) / 320);
+                if (hasLeft) {
+                    const bool old = end[k - 1] == oldc;
+                    if (old && !left) {
+                        if (sp >= STACK_SIZE - 1) {
+                            stackPointer = sp;
+                            return 0;
+                        }
+                        st[++sp] = leftBase + row;
+                    }
+                    left = old;
+                }
+                if (hasRight) {
+                    const bool old = end[k + 1] == oldc;
+                    if (old && !right) {
+                        if (sp >= STACK_SIZE - 1) {
+                            stackPointer = sp;
+                            return 0;
+                        }
+                        st[++sp] = rightBase + row;
+                    }
+                    right = old;
+                }
+                k += 320;
+            } while (k < 0 && end[k] == oldc);
+        }
+        count += (int)((k - first) / 320);
     }
     stackPointer = sp;
     return count;

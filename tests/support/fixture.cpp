@@ -95,3 +95,26 @@ int countColour(Uint16 colour)
         n += pixels[i] == colour;
     return n;
 }
+
+std::string fieldPicture(int x0, int y0, int w, int h)
+{
+    std::string s;
+    for (int y = y0; y < y0 + h; y++) {
+        for (int x = x0; x < x0 + w; x++) {
+            Uint16 c = get_pixel16(x, y);
+            s += c == colour_track ? '#' : c == colour_hide ? '.' : c == colour_reveal ? 'o' : '?';
+        }
+        s += '\n';
+    }
+    return s;
+}
+
+std::string picture(std::initializer_list<const char *> rows)
+{
+    std::string s;
+    for (const char *row : rows) {
+        s += row;
+        s += '\n';
+    }
+    return s;
+}

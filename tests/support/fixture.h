@@ -7,6 +7,7 @@
 #include "game.h"
 
 #include <initializer_list>
+#include <string>
 
 // Opens the game's display once (dummy video driver) and gives the playfield its colours.
 void setUpPlayfield();
@@ -27,5 +28,12 @@ void outline(int x0, int y0, int x1, int y1, Uint16 colour);
 void drawField(int x0, int y0, std::initializer_list<const char *> rows);
 // Counts the pixels of the playfield that hold a colour.
 int countColour(Uint16 colour);
+
+// Reads back a w x h piece of the playfield with its top-left corner at (x0, y0), one line per
+// row ending in '\n', with drawField's letters ('#' track, '.' hidden, 'o' revealed, '?' other),
+// so that a test compares it with a picture.
+std::string fieldPicture(int x0, int y0, int w, int h);
+// The rows of a picture joined as fieldPicture returns them.
+std::string picture(std::initializer_list<const char *> rows);
 
 #endif
