@@ -4,11 +4,13 @@
 #include "scripted_rand.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 
 static std::deque<int> scripted;
 static long calls;
-static unsigned long state = 1;
+// 32 bits wide on every CPU, so the sequence is the same on the console as here.
+static uint32_t state = 1;
 
 // Queues values that the next calls return, in order; after them the sequence goes on.
 void scriptRand(std::initializer_list<int> values)
@@ -38,6 +40,6 @@ extern "C" int rand()
         return v;
     }
     // A small deterministic generator for the unscripted calls.
-    state = state * 1103515245UL + 12345UL;
+    state = state * 1103515245u + 12345u;
     return (int)((state >> 16) & 0x7fff);
 }

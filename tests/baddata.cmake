@@ -1,0 +1,11 @@
+# Damaged data: the real game with every picture and sound missing, empty, truncated, undersized
+# or in another format. This file is read before harness.cmake (the fragments go in name order),
+# so it does not use pax_program_test; the targets it names are resolved when the build is made.
+add_executable(baddata_test ${CMAKE_CURRENT_SOURCE_DIR}/baddata_test.cpp)
+target_link_libraries(baddata_test PRIVATE paxrun GTest::gtest GTest::gtest_main)
+add_dependencies(baddata_test paxwholegamebot)
+target_compile_definitions(baddata_test PRIVATE PAX_GAME_BOT="$<TARGET_FILE:paxwholegamebot>")
+add_test(NAME baddata_test COMMAND baddata_test)
+# Labelled unit as well, so that the sanitizer pass of test.sh runs the sanitized game with the
+# damaged data too.
+set_tests_properties(baddata_test PROPERTIES TIMEOUT 240 LABELS "unit;baddata")
