@@ -40,15 +40,7 @@ out=$(mktemp -d "${TMPDIR:-/tmp}/paxruntime-XXXXXX") || exit 2
 trap 'rm -rf "$out"' EXIT
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 missed=0
-if [ -n "${PAX_LIBS:-}" ]; then
-    libs=$(cd "$PAX_LIBS" && pwd) || exit 2
-    [ -e "$libs/libSDL-1.2.so.0" ] && [ -e "$libs/libSDL_mixer-1.2.so.0" ] ||
-        { echo "no libSDL-1.2.so.0 and libSDL_mixer-1.2.so.0 in $libs" >&2; exit 2; }
-    export LD_LIBRARY_PATH=$libs${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
-    echo "libraries: SDL and SDL_mixer from $libs"
-else
-    echo "libraries: the system's SDL and SDL_mixer"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/libs.sh"
 
 # Prints one key's value from a runstat report.
 field() {

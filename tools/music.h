@@ -30,9 +30,9 @@ enum Chord { CHORD_MAJOR, CHORD_MINOR, CHORD_SUS4, CHORD_MAJ7, CHORD_MIN7, CHORD
 enum Drum { DRUM_KICK, DRUM_SNARE, DRUM_HAT, DRUM_OPENHAT, DRUM_CLAP };
 
 // Builds a one-note instrument sample (finetune set so that note n sounds at MIDI base + n).
-ModSample makeTone(const ToneSpec &spec, const char *name, int volume);
+ModSample makeTone(const ToneSpec &tone, const char *name, int volume);
 // Builds a chord instrument: the shape's notes in one sample, rooted like makeTone's note.
-ModSample makeChord(const ToneSpec &spec, Chord shape, const char *name, int volume);
+ModSample makeChord(const ToneSpec &tone, Chord shape, const char *name, int volume);
 // Builds a drum sample meant to be played at the given tracker note; tone is 0..1 (dark to
 // bright), varying the kit from song to song.
 ModSample makeDrum(Drum drum, int note, double tone, const char *name, int volume);

@@ -87,16 +87,16 @@ static std::vector<int8_t> toBytes(const std::vector<double> &x)
 
 // The shared body of tones and chords: voices (cycles per loop of `loop` samples, and gains)
 // read from a bright and a steady table, a rise, a settle to the sustain, then the loop.
-static ModSample buildTone(const ToneSpec &spec, const std::vector<int> &cycles,
+static ModSample buildTone(const ToneSpec &tone, const std::vector<int> &cycles,
                            const std::vector<double> &gains, int loop, double highest,
                            const char *name, int volume)
 {
-    int maxK = std::max(1, std::min(40, int(0.42 * spec.cycle / highest)));
-    std::vector<float> bright = cycleTable(spec.wave, spec.brightCut, maxK);
-    std::vector<float> steady = cycleTable(spec.wave, spec.steadyCut, maxK);
-    int attack = std::max(2, int(spec.attack * spec.refRate));
-    int settle = std::max(attack + 2, int((spec.attack + spec.decay) * spec.refRate)) & ~1;
-    bool loops = spec.sustain > 0;
+    int maxK = std::max(1, std::min(40, int(0.42 * tone.cycle / highest)));
+    std::vector<float> bright = cycleTable(tone.wave, tone.brightCut, maxK);
+    std::vector<float> steady = cycleTable(tone.wave, tone.steadyCut, maxK);
+    int attack = std::max(2, int(tone.attack * tone.refRate));
+    int settle = std::max(attack + 2, int((tone.attack + tone.decay) * tone.refRate)) & ~1;
+    bool loops = tone.sustain > 0;
     int length = settle + (loops ? loop : 0);
     if (length > 131070) {
         settle = (131070 - (loops ? loop : 0)) & ~1;
@@ -111,10 +111,10 @@ static ModSample buildTone(const ToneSpec &spec, const std::vector<int> &cycles,
             mix = 1.0;
         } else if (i < settle) {
             double u = double(i - attack) / (settle - attack);
-            env = spec.sustain + (1 - spec.sustain) * (exp(-k * u) - ek) / (1 - ek);
+            env = tone.sustain + (1 - tone.sustain) * (exp(-k * u) - ek) / (1 - ek);
             mix = (1 - u) * (1 - u);
         } else {
-            env = spec.sustain;
+            env = tone.sustain;
             mix = 0;
         }
         double s = 0;
@@ -130,7 +130,7 @@ static ModSample buildTone(const ToneSpec &spec, const std::vector<int> &cycles,
     out.name = name;
     out.data = toBytes(x);
     out.data[0] = out.data[1] = 0;
-    out.finetune = finetuneFor(spec.cycle);
+    out.finetune = finetuneFor(tone.cycle);
     out.volume = volume;
     if (loops) {
         out.loopStart = settle;
@@ -140,17 +140,17 @@ static ModSample buildTone(const ToneSpec &spec, const std::vector<int> &cycles,
 }
 
 // A one-note instrument; with a detune the loop holds 128 cycles against 129 of the chorus.
-ModSample makeTone(const ToneSpec &spec, const char *name, int volume)
+ModSample makeTone(const ToneSpec &tone, const char *name, int volume)
 {
-    if (spec.detune > 0)
-        return buildTone(spec, {128, 129}, {1.0, spec.detune}, spec.cycle * 128, 129.0 / 128,
+    if (tone.detune > 0)
+        return buildTone(tone, {128, 129}, {1.0, tone.detune}, tone.cycle * 128, 129.0 / 128,
                          name, volume);
-    return buildTone(spec, {1}, {1.0}, spec.cycle, 1.0, name, volume);
+    return buildTone(tone, {1}, {1.0}, tone.cycle, 1.0, name, volume);
 }
 
 // A chord instrument: just-intoned chord tones over a loop of 120 root cycles (every shape's
 // ratios then give whole cycles), each tone with a slightly detuned twin.
-ModSample makeChord(const ToneSpec &spec, Chord shape, const char *name, int volume)
+ModSample makeChord(const ToneSpec &tone, Chord shape, const char *name, int volume)
 {
     static const int tones[CHORD_COUNT][4] = {
         {120, 150, 180, 0}, {120, 144, 180, 0}, {120, 160, 180, 0},
@@ -163,10 +163,10 @@ ModSample makeChord(const ToneSpec &spec, Chord shape, const char *name, int vol
         cycles.push_back(tones[shape][t]);
         gains.push_back(1.0);
         cycles.push_back(tones[shape][t] + 1);
-        gains.push_back(spec.detune);
+        gains.push_back(tone.detune);
         highest = std::max(highest, tones[shape][t] + 1);
     }
-    return buildTone(spec, cycles, gains, spec.cycle * 120, highest / 120.0, name, volume);
+    return buildTone(tone, cycles, gains, tone.cycle * 120, highest / 120.0, name, volume);
 }
 
 // A small deterministic noise source (xorshift), values in -1..1.

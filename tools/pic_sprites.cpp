@@ -154,11 +154,11 @@ static Canvas bossFrame(float t)
             float cover = clamp01((1.f - std::sqrt(d2)) * R + 0.5f);
             float nz = std::sqrt(std::max(0.f, 1 - d2));
             float lit = clamp01(0.25f + 0.75f * (-0.5f * dx - 0.6f * dy + 0.62f * nz));
-            float spec = std::pow(clamp01(-0.4f * dx - 0.5f * dy + 0.77f * nz), 24.f);
+            float shine = std::pow(clamp01(-0.4f * dx - 0.5f * dy + 0.77f * nz), 24.f);
             float band = std::fabs(dy + 0.05f * std::sin(dx * 6)) < 0.06f ? 0.25f : 0.f;
             Col c = mix(rgb(30, 22, 52), rgb(150, 140, 190), lit);
             c = add(c, Col{band * 0.4f, band * 0.2f, band * 0.6f});
-            c = mix(c, rgb(255, 255, 255), spec);
+            c = mix(c, rgb(255, 255, 255), shine);
             blend(cv, x, y, c, cover);
         }
     for (int k = 0; k < 12; k++) {
