@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # test.sh — installs what is missing, builds everything and runs every test through ctest.
 #
-# The suite runs twice: the whole of it on the normal build, then the unit tests once more on a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer. The exit status is the suite's.
+# The suite runs three times: the whole of it on the normal build, then the unit tests once more
+# on a build with AddressSanitizer and UndefinedBehaviorSanitizer, then all of it cross-built for
+# the console's mipsel CPU under emulation. The exit status is the suite's.
 set -u
 source "$(dirname "$0")/scripts/setup.sh"
 pax_require $PAX_BUILD_PACKAGES $PAX_TEST_PACKAGES
@@ -18,5 +19,8 @@ pax_build "$PAX_ROOT/build-sanitize" -DPAX_SANITIZE=ON -DPAX_BENCH=OFF
 (cd "$PAX_ROOT/build-sanitize" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j"$jobs" -L unit)
 [ $? -ne 0 ] && status=1
+
+echo "== the console build: cross-compiled for mipsel, every test under qemu-mipsel"
+"$PAX_ROOT/scripts/cross-test.sh" "$PAX_ROOT/build-mipsel" "$PAX_ROOT/build" || status=1
 
 exit $status

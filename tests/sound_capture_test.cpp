@@ -107,9 +107,12 @@ TEST(SoundCapture, IntroMusicIsHeardThroughoutItsFirstSeconds)
     GameRun run;
     std::vector<Sint16> s = capture(readyFolder(), "0 wait 2000\n1 down escape\n", run);
     ASSERT_EQ(run.status, 0) << run.summary();
-    ASSERT_GE(s.size() / 2, (size_t)4 * kRate) << "capture too short";
+    // The windows start where the music does: the audio thread writes silence while the game
+    // loads its pictures, as long as that takes in real time (several windows when emulated).
+    size_t onset = loudSpan(s, 100).first;
+    ASSERT_GE(s.size() / 2, onset + (size_t)4 * kRate) << "capture too short";
     for (int half = 0; half < 8; half++) {
-        double r = rms(s, (size_t)half * kRate / 2, kRate / 2);
+        double r = rms(s, onset + (size_t)half * kRate / 2, kRate / 2);
         EXPECT_GT(r, kFloor) << "window " << half * 0.5 << " s";
         EXPECT_LT(r, 20000) << "window " << half * 0.5 << " s: saturated";
     }

@@ -39,6 +39,16 @@ std::vector<long> blipTicks(const GameRun &run)
     return ticks;
 }
 
+// The mixer log without the channel each effect got: that is the first channel SDL's real-time
+// audio thread has finished playing, so it depends on how fast the machine runs, not on the run.
+std::vector<Record> withoutChannels(std::vector<Record> sounds)
+{
+    for (Record &r : sounds)
+        if (r.count("call") && r.at("call") == "Mix_PlayChannelTimed")
+            r.erase("result");
+    return sounds;
+}
+
 // The frames that show the title menu (GameState 1).
 std::vector<Record> titleFrames(const GameRun &run)
 {
@@ -343,7 +353,7 @@ TEST(Harness, TheSameScriptGivesTheSameTraceAndSounds)
     ASSERT_EQ(b.status, 0) << b.summary();
     ASSERT_GT(a.frames.size(), 100u);
     EXPECT_EQ(a.frames, b.frames);
-    EXPECT_EQ(a.sounds, b.sounds);
+    EXPECT_EQ(withoutChannels(a.sounds), withoutChannels(b.sounds));
 }
 
 TEST(Harness, FrameCostIsVirtualWorkBeforeEachFlip)

@@ -1,0 +1,275 @@
+#!/usr/bin/env bash
+# cross-sysroot.sh — the console's libraries, cross-built from Debian's own source packages.
+#
+#   scripts/cross-sysroot.sh BUILD_DIR
+#
+# Builds SDL 1.2 (dummy video, dummy and disk audio), libmikmod and SDL_mixer 1.2 (MOD music
+# through libmikmod, and its own WAV and MIDI decoders) for the target with their own configure
+# scripts, and GoogleTest from the sources Debian ships in /usr/src/googletest, into
+# BUILD_DIR/sysroot/usr.
+# Sources, build trees and logs stay in BUILD_DIR/sysroot-build. A finished sysroot is kept and
+# reused until this script, the compiler or GoogleTest changes.
+#
+# PAX_CROSS_PREFIX picks the compilers (default mipsel-linux-gnu-; a folder may lead it).
+# The source packages need a deb-src entry; when the Debian mirror has none, one is added
+# beside the existing sources (as root) and only that entry is fetched.
+set -u -o pipefail
+
+PAX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+SCRIPT="$PAX_ROOT/scripts/$(basename "${BASH_SOURCE[0]}")"
+SOURCE_PACKAGES="libsdl1.2 libmikmod sdl-mixer1.2"
+DEB_SRC_LIST=/etc/apt/sources.list.d/paxteron-deb-src
+
+# Prints a message on standard error and stops.
+die() { echo "cross-sysroot: $*" >&2; exit 1; }
+
+# Prints one progress line.
+say() { echo "cross-sysroot: $*"; }
+
+[ $# -eq 1 ] || die "usage: $0 BUILD_DIR"
+mkdir -p "$1" || die "cannot create $1"
+BUILD_DIR=$(cd "$1" && pwd)
+SYSROOT="$BUILD_DIR/sysroot"
+WORK="$BUILD_DIR/sysroot-build"
+
+CROSS_PREFIX=${PAX_CROSS_PREFIX:-mipsel-linux-gnu-}
+# A prefix with a folder puts that folder on PATH; the configure scripts want the triplet.
+case "$CROSS_PREFIX" in
+    */*) export PATH="$(dirname "$CROSS_PREFIX"):$PATH"; CROSS_PREFIX=$(basename "$CROSS_PREFIX") ;;
+esac
+HOST=${CROSS_PREFIX%-}
+CC="${CROSS_PREFIX}gcc"
+command -v "$CC" >/dev/null || die "no cross compiler $CC (Debian: apt-get install g++-mipsel-linux-gnu)"
+command -v dpkg-source >/dev/null || die "no dpkg-source (Debian: apt-get install dpkg-dev)"
+[ -f /usr/src/googletest/CMakeLists.txt ] || die "no /usr/src/googletest (Debian: apt-get install googletest)"
+JOBS=$(nproc)
+
+# What the finished sysroot was made from; a different key rebuilds it.
+sysroot_key() {
+    sha256sum "$SCRIPT" "$PAX_ROOT/cmake/mipsel-linux.cmake" | cut -d' ' -f1
+    "$CC" -dumpmachine
+    "$CC" -dumpfullversion
+    dpkg-query -W -f='${Version}\n' googletest 2>/dev/null
+}
+
+if [ -f "$SYSROOT/.complete" ] && [ "$(cat "$SYSROOT/.complete")" = "$(sysroot_key)" ]; then
+    say "up to date: $SYSROOT"
+    exit 0
+fi
+
+# True when apt knows the source packages.
+have_sources() {
+    local pkg
+    for pkg in $SOURCE_PACKAGES; do
+        apt-cache showsrc --only-source "$pkg" 2>/dev/null | grep -q "^Package: $pkg\$" || return 1
+    done
+}
+
+# The deb-src counterparts of the configured Debian entries of this release (its own suite,
+# -updates and -security, component main), in the format of the file they come from. Writes
+# DEB_SRC_LIST.sources and/or DEB_SRC_LIST.list; fails when there was nothing to derive from.
+derive_deb_src() {
+    local codename
+    codename=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
+    local files=() f
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] && [ "$f" != "$DEB_SRC_LIST.sources" ] && files+=("$f")
+    done
+    if [ ${#files[@]} -gt 0 ]; then
+        # deb822: copy each enabled "deb" stanza of the release with main, as Types: deb-src.
+        awk -v codename="$codename" '
+            function flush(   i, keep, s, line) {
+                if (n == 0) return
+                keep = types ~ /(^| )deb( |$)/ && comps ~ /(^| )main( |$)/ && enabled !~ /^no$/
+                if (keep && codename != "") {
+                    keep = 0
+                    split(suites, s, " ")
+                    for (i in s) if (s[i] == codename || index(s[i], codename "-") == 1) keep = 1
+                }
+                if (keep) {
+                    for (i = 1; i <= n; i++) {
+                        line = lines[i]
+                        if (line ~ /^Types:/) line = "Types: deb-src"
+                        print line
+                    }
+                    print ""
+                }
+                n = 0; types = comps = suites = enabled = ""
+            }
+            /^[ \t]*$/ { flush(); next }
+            /^#/ { next }
+            {
+                lines[++n] = $0
+                field = tolower($1)
+                value = $0; sub(/^[^:]*:[ \t]*/, "", value)
+                if (field == "types:") types = value
+                else if (field == "components:") comps = value
+                else if (field == "suites:") suites = value
+                else if (field == "enabled:") enabled = value
+            }
+            END { flush() }' "${files[@]}" > "$DEB_SRC_LIST.sources"
+        [ -s "$DEB_SRC_LIST.sources" ] || rm -f "$DEB_SRC_LIST.sources"
+    fi
+    files=()
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$f" ] && [ "$f" != "$DEB_SRC_LIST.list" ] && files+=("$f")
+    done
+    if [ ${#files[@]} -gt 0 ]; then
+        # One-line format: "deb [options] URI suite components..." becomes deb-src ... main.
+        awk -v codename="$codename" '
+            $1 != "deb" { next }
+            {
+                i = 2; opts = ""
+                if ($2 ~ /^\[/) {
+                    while (i <= NF && $i !~ /\]$/) { opts = opts $i " "; i++ }
+                    opts = opts $i " "; i++
+                }
+                uri = $i; suite = $(i + 1); main = 0
+                for (j = i + 2; j <= NF; j++) if ($j == "main") main = 1
+                if (!main) next
+                if (codename != "" && suite != codename && index(suite, codename "-") != 1) next
+                print "deb-src " opts uri " " suite " main"
+            }' "${files[@]}" > "$DEB_SRC_LIST.list"
+        [ -s "$DEB_SRC_LIST.list" ] || rm -f "$DEB_SRC_LIST.list"
+    fi
+    [ -f "$DEB_SRC_LIST.sources" ] || [ -f "$DEB_SRC_LIST.list" ]
+}
+
+# Makes the source packages known to apt: an existing deb-src entry is refreshed, a missing
+# one is derived from the Debian entries and fetched on its own.
+ensure_sources() {
+    have_sources && return 0
+    if apt-get indextargets --format '$(IDENTIFIER)' 2>/dev/null | grep -qx Sources; then
+        say "refreshing the package lists for the existing deb-src entries"
+        [ "$(id -u)" -eq 0 ] || die "the source lists are stale: run apt-get update as root"
+        apt-get update -qq || die "apt-get update failed"
+    else
+        [ "$(id -u)" -eq 0 ] || die "no deb-src entry for the Debian mirror: as root, add one (or run this script as root)"
+        derive_deb_src || die "no Debian entry to derive a deb-src entry from in /etc/apt/sources.list*"
+        local parts
+        parts=$(mktemp -d)
+        for f in "$DEB_SRC_LIST".sources "$DEB_SRC_LIST".list; do
+            [ -f "$f" ] && say "added $f" && cp "$f" "$parts/"
+        done
+        # Only the new entries are fetched; the other package lists are left as they are.
+        apt-get update -qq -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$parts" \
+            -o APT::Get::List-Cleanup=0
+        local rc=$?
+        rm -rf "$parts"
+        [ $rc -eq 0 ] || die "apt-get update of the deb-src entries failed"
+    fi
+    have_sources || die "apt does not know the source packages $SOURCE_PACKAGES"
+}
+
+# Downloads the source packages into WORK/download unless all three are there.
+download_sources() {
+    local pkg missing=0
+    mkdir -p "$WORK/download"
+    for pkg in $SOURCE_PACKAGES; do
+        ls "$WORK/download/${pkg}_"*.dsc >/dev/null 2>&1 || missing=1
+    done
+    [ $missing -eq 0 ] && return 0
+    ensure_sources
+    say "downloading the source packages: $SOURCE_PACKAGES"
+    local sandbox=()
+    [ "$(id -u)" -eq 0 ] && sandbox=(-o APT::Sandbox::User=root)
+    (cd "$WORK/download" && apt-get source -qq --download-only "${sandbox[@]}" $SOURCE_PACKAGES) \
+        >"$WORK/logs/download.log" 2>&1 || { tail -20 "$WORK/logs/download.log"; die "apt-get source failed"; }
+}
+
+# Unpacks one source package with Debian's patches applied into WORK/NAME, afresh.
+unpack() {
+    local pkg=$1 name=$2 dsc
+    dsc=$(ls "$WORK/download/${pkg}_"*.dsc | sort -V | tail -1)
+    rm -rf "${WORK:?}/$name"
+    dpkg-source -x "$dsc" "$WORK/$name" >"$WORK/logs/$name-unpack.log" 2>&1 ||
+        { tail -20 "$WORK/logs/$name-unpack.log"; die "dpkg-source -x $dsc failed"; }
+    # The patches touch configure.in; the shipped configure is used as it is, so keep make from
+    # treating it as out of date.
+    touch "$WORK/$name/configure"
+    basename "$dsc" >>"$WORK/versions"
+}
+
+# Runs configure, make and make install for one unpacked package; the log is kept. The flags
+# are Debian's own for the package (dpkg-buildflags with the maintainer's additions from its
+# debian/rules, given in the environment), so the libraries behave like the build machine's.
+build_autoconf() {
+    local name=$1
+    shift
+    local log="$WORK/logs/$name.log" start=$SECONDS
+    say "building $name"
+    (
+        cd "$WORK/$name" &&
+        export DEB_HOST_ARCH=mipsel &&
+        export CFLAGS="$(dpkg-buildflags --get CFLAGS)" CPPFLAGS="$(dpkg-buildflags --get CPPFLAGS)" \
+               LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" &&
+        ./configure --host="$HOST" --prefix="$SYSROOT/usr" --disable-static "$@" &&
+        make -j"$JOBS" &&
+        make install
+    ) >"$log" 2>&1 || { tail -30 "$log"; die "building $name failed (log: $log)"; }
+    say "  $name: $((SECONDS - start)) s"
+}
+
+start=$SECONDS
+rm -rf "$SYSROOT" "$WORK/versions"
+mkdir -p "$SYSROOT/usr" "$WORK/logs"
+download_sources
+unpack libsdl1.2 sdl
+unpack libmikmod mikmod
+unpack sdl-mixer1.2 mixer
+
+export CC PKG_CONFIG_LIBDIR="$SYSROOT/usr/lib/pkgconfig"
+unset PKG_CONFIG_PATH DEB_BUILD_MAINT_OPTIONS DEB_CFLAGS_MAINT_APPEND DEB_LDFLAGS_MAINT_APPEND
+
+# SDL: video through the dummy driver, audio through the dummy and disk writers; every driver
+# that would need a display server, a sound server or device libraries is left out.
+build_autoconf sdl \
+    --disable-rpath --disable-video-x11 --disable-dga --disable-video-dga --disable-video-fbcon \
+    --disable-video-directfb --disable-video-ps2gs --disable-video-ps3 --disable-video-svga \
+    --disable-video-ggi --disable-video-aalib --disable-video-caca --disable-video-opengl \
+    --disable-video-nanox --disable-video-qtopia --disable-video-picogui --disable-video-wscons \
+    --disable-input-tslib --disable-oss --disable-alsa --disable-esd --disable-pulseaudio \
+    --disable-arts --disable-nas --disable-mintaudio --disable-nasm --disable-altivec \
+    --enable-video-dummy --enable-dummyaudio --enable-diskaudio
+
+# libmikmod: only its built-in no-sound and file writers; SDL_mixer drives the output itself.
+DEB_BUILD_MAINT_OPTIONS=hardening=-fortify \
+build_autoconf mikmod --disable-alldrv --disable-dl --disable-doc --disable-simd
+
+# SDL_mixer: WAV effects and MOD music through libmikmod, linked in.
+# The decoders it carries in itself are Debian's choice too (WAV and MIDI music, an external
+# player), so that a file of the wrong kind meets the same loader as on the build machine; those
+# that need another library (Ogg, FLAC, MP3, FluidSynth) are left out. Debian links it with
+# -Bsymbolic: its own calls (Mix_CloseAudio halting the music) stay inside.
+export SDL_CONFIG="$SYSROOT/usr/bin/sdl-config" LIBMIKMOD_CONFIG="$SYSROOT/usr/bin/libmikmod-config"
+DEB_CFLAGS_MAINT_APPEND="-pipe -Wall" \
+DEB_LDFLAGS_MAINT_APPEND="-Wl,--no-undefined -Wl,-Bsymbolic -Wl,--as-needed" \
+build_autoconf mixer \
+    --with-sdl-prefix="$SYSROOT/usr" --disable-sdltest \
+    --enable-music-mod --disable-music-mod-shared --disable-music-mod-modplug \
+    --enable-music-cmd --enable-music-wave --enable-music-midi --enable-music-timidity-midi \
+    --enable-music-native-midi --disable-music-fluidsynth-midi --disable-music-ogg \
+    --disable-music-flac --disable-music-mp3 --disable-music-mp3-mad-gpl
+
+grep -q "MOD_MUSIC" "$WORK/mixer/Makefile" || die "SDL_mixer was configured without MOD music"
+# libtool archives would lead later links to the build machine's /usr/lib.
+find "$SYSROOT" -name '*.la' -delete
+
+# GoogleTest for the target, from Debian's sources, with the project's own toolchain file.
+say "building googletest"
+gstart=$SECONDS
+rm -rf "$WORK/googletest"
+(
+    cmake -S /usr/src/googletest -B "$WORK/googletest" \
+        -DCMAKE_TOOLCHAIN_FILE="$PAX_ROOT/cmake/mipsel-linux.cmake" \
+        -DPAX_CROSS_PREFIX="${PAX_CROSS_PREFIX:-mipsel-linux-gnu-}" -DPAX_SYSROOT="$SYSROOT" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+        -DCMAKE_STAGING_PREFIX="$SYSROOT/usr" -DCMAKE_INSTALL_LIBDIR=lib \
+        -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON &&
+    cmake --build "$WORK/googletest" -j"$JOBS" &&
+    cmake --install "$WORK/googletest"
+) >"$WORK/logs/googletest.log" 2>&1 || { tail -30 "$WORK/logs/googletest.log"; die "building googletest failed"; }
+say "  googletest: $((SECONDS - gstart)) s"
+
+sysroot_key >"$SYSROOT/.complete"
+say "ready in $((SECONDS - start)) s: $SYSROOT ($(tr '\n' ' ' <"$WORK/versions"))"

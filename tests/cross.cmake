@@ -1,0 +1,23 @@
+# The console build's own check: the target binary, emulated, must leave the same traces as the
+# build machine's binary. The bot that plays those runs is built in every build, so that a native
+# build has its half; the comparison itself exists in cross builds only.
+add_library(paxtracebot MODULE ${CMAKE_CURRENT_SOURCE_DIR}/cross/trace_bot.cpp)
+target_include_directories(paxtracebot PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/harness)
+target_link_libraries(paxtracebot PRIVATE PkgConfig::SDL)
+
+if(NOT CMAKE_CROSSCOMPILING)
+  return()
+endif()
+
+# The native build to compare with: by default the one whose data generator this build runs.
+if(NOT PAX_NATIVE_BUILD AND PAX_HOST_PAXGEN)
+  get_filename_component(native "${PAX_HOST_PAXGEN}" DIRECTORY)
+  get_filename_component(native "${native}" DIRECTORY)
+  set(PAX_NATIVE_BUILD "${native}" CACHE PATH "Native build tree whose game and harness the traces are compared with")
+endif()
+
+# Both trees by their layout: game/paxteron, tests/libpaxharness.so and the bots in tests/.
+add_test(NAME cross_trace_test
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cross/trace_test.sh ${PAX_NATIVE_BUILD} ${CMAKE_BINARY_DIR}
+          ${PAX_GAME_DIR} ${CMAKE_CROSSCOMPILING_EMULATOR})
+set_tests_properties(cross_trace_test PROPERTIES TIMEOUT 900)
