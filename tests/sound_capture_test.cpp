@@ -61,14 +61,14 @@ std::vector<Sint16> capture(const std::string &dataDir, const std::string &scrip
 // An effect as the mixer holds it: converted to the device's format (stereo S16 at 22050 Hz).
 std::vector<Sint16> effectAsPlayed(const std::string &path)
 {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec format;
     Uint8 *data;
     Uint32 length;
     std::vector<Sint16> out;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length))
+    if (!SDL_LoadWAV(path.c_str(), &format, &data, &length))
         return out;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16LSB, 2, kRate) >= 0) {
+    if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_S16LSB, 2, kRate) >= 0) {
         std::vector<Uint8> buffer((size_t)length * (cvt.len_mult > 0 ? cvt.len_mult : 1));
         memcpy(buffer.data(), data, length);
         cvt.buf = buffer.data();
