@@ -9,12 +9,13 @@ source "$(dirname "$0")/scripts/setup.sh"
 pax_require $PAX_BUILD_PACKAGES $PAX_TEST_PACKAGES
 jobs=$(nproc)
 
-pax_build "$PAX_ROOT/build"
+# Explicit, since ./play.sh configures the same folder without tests.
+pax_build "$PAX_ROOT/build" -DPAX_TESTS=ON -DPAX_BENCH=ON
 (cd "$PAX_ROOT/build" && ctest --output-on-failure -j"$jobs")
 status=$?
 
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-pax_build "$PAX_ROOT/build-sanitize" -DPAX_SANITIZE=ON -DPAX_BENCH=OFF
+pax_build "$PAX_ROOT/build-sanitize" -DPAX_SANITIZE=ON -DPAX_TESTS=ON -DPAX_BENCH=OFF
 # Leaks are left to the valgrind run: SDL and the X libraries keep memory until exit.
 (cd "$PAX_ROOT/build-sanitize" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j"$jobs" -L unit)
