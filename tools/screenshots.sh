@@ -6,7 +6,8 @@
 #   BUILD_DIR  a native build with the tests and benchmarks (game/paxteron and its data,
 #              tests/libpaxharness.so, bench/libmemory_bot.so)
 #   OUT_DIR    where title.png, play.png and levelover.png land (default BUILD_DIR/screenshots)
-# Needs ImageMagick (convert). Nothing it writes is committed.
+# Needs ImageMagick (convert). The copies that README shows live in docs/screenshots/:
+# tools/screenshots.sh build docs/screenshots renews them.
 #
 # The game runs with the dummy drivers under the preloaded harness in virtual time, so every
 # run with the same input is the same game: a first run finds where things happen (the first
