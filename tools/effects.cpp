@@ -15,13 +15,7 @@ static const double RATE = EFFECT_RATE;
 struct Noise {
     uint32_t state;
     // Next value.
-    double next()
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return double(state) / 2147483648.0 - 1.0;
-    }
+    double next() { return noiseValue(state); }
 };
 
 // A band-limited sum of harmonics k = 1.. with amplitude amp(k) at phase (in cycles) for a

@@ -32,13 +32,7 @@ static const int BASS_CYCLE = 128, PAD_CYCLE = 64, LEAD_CYCLE = 32;
 struct Rng {
     uint32_t s;
     // The next raw value.
-    uint32_t next()
-    {
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
-        return s;
-    }
+    uint32_t next() { return xorshift(s); }
     // A value in 0..n-1.
     int below(int n) { return int(next() % uint32_t(n)); }
     // True with the given percent chance.

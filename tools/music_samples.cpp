@@ -3,6 +3,7 @@
 // and a drum kit of pitch-swept sines and filtered noise.
 
 #include "music.h"
+#include "sounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,14 +170,6 @@ ModSample makeChord(const ToneSpec &tone, Chord shape, const char *name, int vol
     return buildTone(tone, cycles, gains, tone.cycle * 120, highest / 120.0, name, volume);
 }
 
-// A small deterministic noise source (xorshift), values in -1..1.
-static double noise(uint32_t &state)
-{
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return double(state) / 2147483648.0 - 1.0;
-}
 
 // A drum, computed at the rate its tracker note plays at.
 ModSample makeDrum(Drum drum, int note, double tone, const char *name, int volume)
@@ -189,7 +182,7 @@ ModSample makeDrum(Drum drum, int note, double tone, const char *name, int volum
     uint32_t seed = 0x9E3779B9u ^ uint32_t(drum * 7919 + 1);
     double phase = 0, lp = 0, hp1 = 0, hp2 = 0, prev = 0, prev2 = 0;
     for (int i = 0; i < n; i++) {
-        double t = i / rate, w = noise(seed), s = 0;
+        double t = i / rate, w = noiseValue(seed), s = 0;
         switch (drum) {
         case DRUM_KICK: {
             double f = 42 + 8 * tone + 120 * exp(-t / 0.035);

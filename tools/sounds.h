@@ -8,6 +8,21 @@
 #include <cstdint>
 #include <vector>
 
+// One step of the sound half's deterministic generator (xorshift, 32 bits on every CPU).
+inline uint32_t xorshift(uint32_t &state)
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+// The generator's next value as noise in -1..1.
+inline double noiseValue(uint32_t &state)
+{
+    return double(xorshift(state)) / 2147483648.0 - 1.0;
+}
+
 // The effects are mono at the rate the game's mixer runs at.
 enum { EFFECT_RATE = 22050 };
 
