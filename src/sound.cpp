@@ -51,6 +51,7 @@ static void playEffect(int index)
     Mix_PlayChannelTimed(-1, soundEffects[index], 0, -1);
 }
 
+// One trigger per effect, in the order of soundFiles.
 void playBlip() { playEffect(0); }
 void playFill() { playEffect(1); }
 void playPop() { playEffect(2); }
