@@ -116,18 +116,31 @@ static std::string candidatesOf(Henchman start)
     return list;
 }
 
+// A steering situation: the track drawn, the henchman, and the candidates it must find.
+struct CandidateCase {
+    const char *situation;
+    void (*draw)();
+    Henchman h;
+    const char *candidates;
+};
+
+// Draws each situation on a fresh scene and checks the candidates found there.
+template <size_t N> static void expectCandidates(const CandidateCase (&cases)[N])
+{
+    for (const CandidateCase &c : cases) {
+        newScene();
+        c.draw();
+        EXPECT_EQ(candidatesOf(c.h), c.candidates) << c.situation;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Steering
 // ---------------------------------------------------------------------------------------------
 
 TEST(Steering, ChoosesAtRandomAmongTheTurnsAndStraightOnInTheirOrder)
 {
-    struct {
-        const char *situation;
-        void (*draw)();
-        Henchman h;
-        const char *candidates;
-    } cases[] = {
+    CandidateCase cases[] = {
         {"straight line, moving right", [] { hline(50, 150, 100, colour_track); }, {100, 100, 1, 0}, "right"},
         {"straight line, moving left", [] { hline(50, 150, 100, colour_track); }, {100, 100, -1, 0}, "left"},
         {"vertical line, moving up", [] { vline(100, 50, 150, colour_track); }, {100, 100, 0, -1}, "up"},
@@ -148,21 +161,12 @@ TEST(Steering, ChoosesAtRandomAmongTheTurnsAndStraightOnInTheirOrder)
         {"standing beside a line", [] { hline(50, 150, 100, colour_track); }, {100, 101, 0, 0}, "up"},
         {"standing, negative zeros", [] { put_pixel16(100, 101, colour_track); }, {100, 100, -0.0f, -0.0f}, "down"},
     };
-    for (auto &c : cases) {
-        newScene();
-        c.draw();
-        EXPECT_EQ(candidatesOf(c.h), c.candidates) << c.situation;
-    }
+    expectCandidates(cases);
 }
 
 TEST(Steering, NeverFindsTrackOffThePlayfield)
 {
-    struct {
-        const char *situation;
-        void (*draw)();
-        Henchman h;
-        const char *candidates;
-    } cases[] = {
+    CandidateCase cases[] = {
         {"row 0, moving right", [] { hline(50, 150, 0, colour_track); }, {100, 0, 1, 0}, "right"},
         {"row 0, branch down", [] { hline(50, 150, 0, colour_track); vline(100, 0, 50, colour_track); },
          {100, 0, 1, 0}, "down right"},
@@ -181,11 +185,7 @@ TEST(Steering, NeverFindsTrackOffThePlayfield)
         {"standing in the bottom right corner", [] { outline(0, 0, 319, 239, colour_track); },
          {319, 239, 0, 0}, "up left stay"},
     };
-    for (auto &c : cases) {
-        newScene();
-        c.draw();
-        EXPECT_EQ(candidatesOf(c.h), c.candidates) << c.situation;
-    }
+    expectCandidates(cases);
 }
 
 TEST(Steering, TurnsBackAtADeadEndWithoutDrawingANumber)
