@@ -30,8 +30,10 @@ pax_require() {
     fi
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq || exit 1
-    apt-get install -y -qq "${missing[@]}" >/dev/null || exit 1
+    # Another apt-get (an unattended upgrade, a second set-up) may hold the lock for a while.
+    local lock=(-o DPkg::Lock::Timeout=900)
+    apt-get "${lock[@]}" update -qq || exit 1
+    apt-get "${lock[@]}" install -y -qq "${missing[@]}" >/dev/null || exit 1
 }
 
 pax_build() {

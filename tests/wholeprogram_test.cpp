@@ -375,25 +375,24 @@ TEST(Harness, FrameCostIsVirtualWorkBeforeEachFlip)
 
 TEST(Harness, VirtualTimeRunsAheadOfRealTimeAndTheRealClockModeDoesNot)
 {
+    // Whether the game's thread really slept tells the two apart on any machine; how long the
+    // run took can only be bounded from below.
     struct {
         const char *clock;
-        bool fasterThanReal;
-    } cases[] = {{"virtual", true}, {"real", false}};
+        bool sleeps;
+    } cases[] = {{"virtual", false}, {"real", true}};
     for (auto c : cases) {
         RunOptions o = withScript("1500 quit\n");
         o.env = {std::string("PAX_CLOCK=") + c.clock};
-        struct timespec t0, t1;
-        clock_gettime(CLOCK_MONOTONIC, &t0);
         GameRun run = runGame(o);
-        clock_gettime(CLOCK_MONOTONIC, &t1);
-        long elapsed = (t1.tv_sec - t0.tv_sec) * 1000 + (t1.tv_nsec - t0.tv_nsec) / 1000000;
         ASSERT_EQ(run.status, 0) << c.clock << ": " << run.summary();
-        long last = num(run.frames.back(), "tick");
+        long last = num(run.frames.back(), "tick"), slept = num(run.frames.back(), "slept");
         EXPECT_GE(last, 1500) << c.clock;
-        if (c.fasterThanReal) {
-            EXPECT_LT(elapsed, 1000) << c.clock << ": 1.5 virtual seconds took " << elapsed << " ms";
+        if (c.sleeps) {
+            EXPECT_GT(slept, 0) << c.clock << ": the frame pacer never slept";
+            EXPECT_GE(run.seconds, 1.5) << c.clock << ": 1.5 s of ticks took only " << run.seconds << " s";
         } else {
-            EXPECT_GE(elapsed, 1500) << c.clock << ": 1.5 s of ticks took only " << elapsed << " ms";
+            EXPECT_EQ(slept, 0) << c.clock << ": the game's thread slept in real time";
         }
     }
 }
