@@ -31,6 +31,8 @@ if [ -n "$missing" ]; then
 fi
 
 suppressions=$src/tests/harness/lsan.supp
+# Waits for the game (in tenths of a second) are hang guards, not checks.
+waits=$((300 * ${PAX_GUARD_SCALE:-1}))
 work=$(mktemp -d "${TMPDIR:-/tmp}/paxdeb-test-XXXXXX")
 pid=
 
@@ -122,8 +124,8 @@ check_launch() {
     pid=$!
     # The subshell's process becomes the launcher (the last command of a subshell is exec'd),
     # which execs the game, so the id stays the same. SDL installs its SIGTERM handler when the
-    # video starts; this waits for it (a hang guard of 30 s, not a time check).
-    for _ in $(seq 300); do
+    # video starts. The waits are hang guards, far beyond what a slow start needs.
+    for _ in $(seq "$waits"); do
         kill -0 "$pid" 2>/dev/null || break
         if [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$binary" ] &&
            (( 0x$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$pid/status" 2>/dev/null || echo 0) & 0x4000 )); then
@@ -133,7 +135,7 @@ check_launch() {
         sleep 0.1
     done
     if [ -z "$caught" ]; then
-        kill -0 "$pid" 2>/dev/null && fail "$what: the game did not come up within the 30 s guard; stderr: $(cat "$work/err")"
+        kill -0 "$pid" 2>/dev/null && fail "$what: hang guard: the game had not started SDL within $((waits / 10)) s; stderr: $(cat "$work/err")"
         wait "$pid"
         status=$?
         pid=
@@ -144,11 +146,11 @@ check_launch() {
     [ "$cwd" = "$data_dir" ] || fail "$what: the game runs in $cwd, not in $data_dir"
     [ "$got" = "$scale" ] || fail "$what: the game got PAXTERON_SCALE${got:- unset}, expected PAXTERON_SCALE${scale:- unset}"
     kill -TERM "$pid"
-    for _ in $(seq 300); do
+    for _ in $(seq "$waits"); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "$pid" 2>/dev/null && fail "$what: the game did not end within the 30 s guard after SIGTERM"
+    kill -0 "$pid" 2>/dev/null && fail "$what: hang guard: the game did not end within $((waits / 10)) s of SIGTERM"
     wait "$pid"
     status=$?
     pid=
@@ -171,15 +173,15 @@ EOF
 # Under the harness: the title from the packaged data, a quit there, status 0. The console mode
 # (PAXTERON_SCALE set and empty) keeps the saved screen at the 400x240 the screen checks read.
 # The preload also reaches the launcher's shell and its readlink, which call nothing of SDL. The
-# harness ends the game after 60 s of real time; timeout is the hang guard for a game that runs
-# without it.
+# harness has its own hang guard; timeout is the one for a game that runs without it.
 printf 'f20 shot title.bmp\nf30 quit\n' >"$work/script"
 (cd "$work/elsewhere" && PAXTERON_SCALE= SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
     PAX_SCRIPT="$work/script" PAX_SHOT_DIR="$work" PAX_TRACE="$work/trace" \
     LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions:print_suppressions=0" \
-    LD_PRELOAD="$harness" exec timeout -k 5 120 "$root/usr/games/paxteron") >"$work/out" 2>"$work/err"
+    LD_PRELOAD="$harness" exec timeout -k 5 $((120 * ${PAX_GUARD_SCALE:-1})) "$root/usr/games/paxteron") >"$work/out" 2>"$work/err"
 status=$?
-[ "$status" = 124 ] && fail "under the harness: stopped by the 120 s hang guard; stderr: $(cat "$work/err")"
+[ "$status" = 124 ] || [ "$status" = 137 ] &&
+    fail "under the harness: hang guard: stopped after $((120 * ${PAX_GUARD_SCALE:-1})) s of real time; stderr: $(cat "$work/err")"
 [ "$status" = 0 ] || fail "under the harness: exit status $status, not 0; stderr: $(cat "$work/err")"
 [ "$(cat "$work/out")" = "Wrapper SDL_SetVideoMode!" ] || fail "under the harness: standard output: $(cat "$work/out")"
 [ -s "$work/err" ] && fail "under the harness: standard error: $(cat "$work/err")"

@@ -1,10 +1,12 @@
 // pictures_test.cpp — the generated pictures as the game will load them: sizes, cell layouts,
 // colour keys only where transparency is meant, animations that move and loop, two runs of the
-// generator writing the same bytes, and the BMP writer read back through SDL.
+// generator writing the same bytes, the BMP writer read back through SDL and the PNG writer read
+// back through ImageMagick (libpng and zlib check every CRC and the Adler-32 on the way).
 //
 // Runs in the ready folder, where the build has written gfx/ with paxgen.
 
 #include "formats/bmp.h"
+#include "formats/png.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -337,4 +340,79 @@ TEST(BmpWriter, EveryFormatReadsBackThroughSdl)
                 }
             EXPECT_EQ(wrong, 0) << "format " << format << " " << sz.w << "x" << sz.h;
         }
+}
+
+TEST(PngWriter, ChecksumsGiveTheirStandardCheckValues)
+{
+    struct { const char *text; uint32_t crc, adler; } cases[] = {
+        {"", 0x00000000u, 0x00000001u},
+        {"123456789", 0xCBF43926u, 0x091E01DEu},
+        {"Wikipedia", 0xADAAC02Eu, 0x11E60398u},
+    };
+    for (auto c : cases) {
+        const uint8_t *data = reinterpret_cast<const uint8_t *>(c.text);
+        size_t n = strlen(c.text);
+        EXPECT_EQ(pngCrc32(0, data, n), c.crc) << c.text;
+        EXPECT_EQ(zlibAdler32(1, data, n), c.adler) << c.text;
+        // Continued over two parts, the same as over the whole.
+        EXPECT_EQ(pngCrc32(pngCrc32(0, data, n / 2), data + n / 2, n - n / 2), c.crc) << c.text;
+        EXPECT_EQ(zlibAdler32(zlibAdler32(1, data, n / 2), data + n / 2, n - n / 2), c.adler) << c.text;
+    }
+}
+
+// Runs a shell command and gives its standard output; status gets its exit status.
+static std::string run(const std::string &command, int &status)
+{
+    std::string out;
+    FILE *p = popen(command.c_str(), "r");
+    if (!p) {
+        status = -1;
+        return out;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    status = pclose(p);
+    return out;
+}
+
+TEST(PngWriter, EverySizeReadsBackThroughImageMagick)
+{
+    char dir[] = "/tmp/paxpng-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    // Raw image data of 65 535 bytes fills exactly one stored block (64 x 255); 128 x 128, the
+    // largest icon, needs a second one; 300 x 60 two with a part-filled last.
+    struct { int w, h; } sizes[] = {{1, 1}, {2, 3}, {13, 7}, {64, 255}, {128, 128}, {300, 60}};
+    for (auto sz : sizes) {
+        std::vector<Rgba> pixels;
+        for (int y = 0; y < sz.h; y++)
+            for (int x = 0; x < sz.w; x++)
+                pixels.push_back(Rgba{uint8_t(x * 7 + y), uint8_t(255 - y * 3), uint8_t(x ^ y),
+                                      uint8_t(y == 0 ? 255 : (x * 5 + y * 11) % 254 + 1)});
+        std::vector<uint8_t> bytes = encodePng(sz.w, sz.h, pixels.data());
+        std::string name = std::string(dir) + "/" + std::to_string(sz.w) + "x" + std::to_string(sz.h);
+        ASSERT_TRUE(writeFile(name + ".png", bytes));
+        size_t rawSize = size_t(sz.h) * (1 + 4 * size_t(sz.w));
+        size_t blocks = (rawSize + 65534) / 65535;
+        EXPECT_EQ(bytes.size(), 8 + 25 + 12 + 2 + 5 * blocks + rawSize + 4 + 12) << name;
+
+        int status;
+        std::string geometry = run("identify -format '%m %w %h %[channels]' " + name + ".png 2>&1", status);
+        EXPECT_EQ(status, 0) << geometry;
+        EXPECT_EQ(geometry, "PNG " + std::to_string(sz.w) + " " + std::to_string(sz.h) + " srgba") << name;
+        std::string errors = run("convert " + name + ".png -depth 8 RGBA:" + name + ".rgba 2>&1", status);
+        EXPECT_EQ(status, 0) << errors;
+        EXPECT_EQ(errors, "") << name;
+        std::string back = readFile(name + ".rgba");
+        ASSERT_EQ(back.size(), pixels.size() * 4) << name;
+        int wrong = 0;
+        for (size_t i = 0; i < pixels.size(); i++) {
+            const Rgba &p = pixels[i];
+            wrong += uint8_t(back[4 * i]) != p.r || uint8_t(back[4 * i + 1]) != p.g ||
+                     uint8_t(back[4 * i + 2]) != p.b || uint8_t(back[4 * i + 3]) != p.a;
+        }
+        EXPECT_EQ(wrong, 0) << name;
+    }
+    std::system(("rm -rf " + std::string(dir)).c_str());
 }
