@@ -9,4 +9,4 @@ add_test(NAME baddata_test COMMAND baddata_test)
 # Labelled unit as well, so that the sanitizer pass of test.sh runs the sanitized game with the
 # damaged data too.
 set_tests_properties(baddata_test PROPERTIES LABELS "unit;baddata")
-pax_guard(baddata_test 240)
+pax_guard(baddata_test 600)

@@ -8,3 +8,5 @@ add_dependencies(pictures_test gamedata)
 add_test(NAME pictures_test COMMAND pictures_test)
 set_tests_properties(pictures_test PROPERTIES WORKING_DIRECTORY ${PAX_GAME_DIR} LABELS unit
   ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+# Two whole runs of the generator, which a sanitized build on a slowed machine takes 20 s for.
+pax_guard(pictures_test 300)

@@ -409,6 +409,44 @@ TEST(Harness, VirtualTimeLimitEndsARunawayGame)
     EXPECT_GE(num(run.frames.back(), "tick"), 3000 - 16);
 }
 
+TEST(Harness, AHangGuardStopsAHangingRunAndSaysSoPlainly)
+{
+    // From its second frame on, the game is held far longer than either guard, on any machine
+    // (a slow one may not even reach that frame in time). The factor stays 1 here so that the
+    // test waits its one or two seconds even under emulation.
+    const char *factor = getenv("PAX_GUARD_SCALE");
+    std::string saved = factor ? factor : "";
+    setenv("PAX_GUARD_SCALE", "1", 1);
+    struct {
+        const char *guard;
+        unsigned runnerSeconds;
+        const char *harnessSeconds;   // PAX_MAX_SECONDS; null: the runner's own choice
+    } cases[] = {{"the runner's", 1, nullptr}, {"the harness's", 30, "1"}};
+    for (auto c : cases) {
+        RunOptions o = withScript("f2 wait 600000\n");
+        o.guardSeconds = c.runnerSeconds;
+        if (c.harnessSeconds)
+            o.env.push_back(std::string("PAX_MAX_SECONDS=") + c.harnessSeconds);
+        GameRun run = runGame(o);
+        EXPECT_FALSE(run.exited && run.status == 0) << c.guard;
+        ASSERT_LE(run.frames.size(), 2u) << c.guard;
+        std::string reached = "at frame " + std::to_string(run.frames.size()) + ", virtual tick ";
+        if (c.harnessSeconds) {
+            EXPECT_EQ(run.status, 125) << c.guard << ": " << run.summary();
+            EXPECT_NE(run.err.find("hang guard: stopped after 1 s of real time"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(reached), std::string::npos) << run.err;
+        } else {
+            EXPECT_TRUE(run.timedOut) << c.guard;
+            EXPECT_EQ(run.summary().rfind("HANG GUARD: the runner stopped the game after 1 s of real time, " +
+                                          reached, 0), 0u) << run.summary();
+        }
+    }
+    if (factor)
+        setenv("PAX_GUARD_SCALE", saved.c_str(), 1);
+    else
+        unsetenv("PAX_GUARD_SCALE");
+}
+
 TEST(Harness, MalformedScriptLinesStopTheRunWithAMessage)
 {
     const char *scripts[] = {"100 down nokey\n", "soon down up\n", "100 jump\n", "100 shot\n", "f quit\n"};

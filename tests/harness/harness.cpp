@@ -359,7 +359,7 @@ void holdForAudio(unsigned ms)
 void *watchdog(void *)
 {
     sleepReal(maxSeconds * 1000);
-    die(125, "hang guard: stopped after %u s of real time (PAX_MAX_SECONDS) at frame %lu, virtual "
+    die(125, "hang guard: stopped after %u s of real time (PAX_MAX_SECONDS), at frame %lu, virtual "
         "tick %u; the game hung or this machine is far slower than the guard allows", maxSeconds,
         frames, (unsigned)vnow);
 }
