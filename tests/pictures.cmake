@@ -1,5 +1,5 @@
 # The generator's pictures: every file loads through SDL at its size with its key only where
-# transparency is meant, two runs write the same bytes, and the BMP writer round-trips.
+# transparency is meant, two runs write the same bytes, and the BMP and PNG writers round-trip.
 # A plain GoogleTest binary of its own: it tests the generator's output, not the game's code.
 add_executable(pictures_test ${CMAKE_CURRENT_SOURCE_DIR}/pictures_test.cpp)
 target_link_libraries(pictures_test PRIVATE paxformats PkgConfig::SDL GTest::gtest_main)
