@@ -17,6 +17,6 @@ add_executable(soundtrack_test ${CMAKE_CURRENT_SOURCE_DIR}/soundtrack_test.cpp
 target_link_libraries(soundtrack_test PRIVATE paxmodread GTest::gtest_main)
 add_dependencies(soundtrack_test gamedata)
 add_test(NAME soundtrack_test COMMAND soundtrack_test)
-set_tests_properties(soundtrack_test PROPERTIES WORKING_DIRECTORY ${PAX_GAME_DIR})
+set_tests_properties(soundtrack_test PROPERTIES WORKING_DIRECTORY ${PAX_GAME_DIR} LABELS unit)
 
 add_test(NAME check_sounds COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/check_sounds.sh ${PAX_GAME_DIR})

@@ -98,13 +98,17 @@ static std::vector<char> grooveVoices(Composer &k, int family)
             at((N / 2) * R - 1) = 'K';
         break;
     }
-    // Ghost notes between the beats, one or two, where the bar is empty.
-    for (int n = 1 + k.rng.below(2); n > 0; n--) {
-        int row = 1 + k.rng.below(B - 1);
-        if (k.weight(row) == 0 && at(row) == '.')
-            at(row) = 'G';
-    }
     return v;
+}
+
+// Ghost notes between the beats, one or two, where the bar is empty.
+static void addGhosts(Composer &k, std::vector<char> &v)
+{
+    for (int n = 1 + k.rng.below(2); n > 0; n--) {
+        int row = 1 + k.rng.below(k.barRows - 1);
+        if (k.weight(row) == 0 && v[size_t(row)] == '.')
+            v[size_t(row)] = 'G';
+    }
 }
 
 // The answering bar: the plain bar with a turn near its end (a kick, an open hat, a ghost
@@ -145,6 +149,7 @@ void Composer::makeGrooves()
 {
     for (int f = 0; f < GROOVE_COUNT; f++) {
         std::vector<char> plain = grooveVoices(*this, f);
+        addGhosts(*this, plain);
         grooves[f][0] = hitsOf(*this, plain, f);
         grooves[f][1] = hitsOf(*this, answerVoices(*this, plain), f);
     }
@@ -221,70 +226,102 @@ void drumPart(Composer &k, ModPattern &p, const Section &sec, bool lastOfSong)
 // Bass
 // ---------------------------------------------------------------------------------------------
 
-// Every bass family's figure for this song: one bar each.
-void Composer::makeBassFigures()
+// The rows of a bar's half beats (a beat's first and third row).
+static std::vector<int> halfBeats(const Composer &k)
 {
-    const int B = barRows, R = plan.beatRows, N = plan.beats;
-    auto halfBeats = [&]() {
-        std::vector<int> rows;
-        for (int b = 0; b < N; b++) {
-            rows.push_back(b * R);
-            rows.push_back(b * R + 2);
-        }
-        return rows;
-    };
-    // Pumping eighths, cut short, with an octave or two and a step into the next bar.
-    std::vector<BassHit> &pump = bassFigures[BASS_PUMP];
-    for (int row : halfBeats())
+    std::vector<int> rows;
+    for (int b = 0; b < k.plan.beats; b++) {
+        rows.push_back(b * k.plan.beatRows);
+        rows.push_back(b * k.plan.beatRows + 2);
+    }
+    return rows;
+}
+
+// Pumping eighths, cut short, with an octave or two and a step into the next bar.
+static std::vector<BassHit> pumpFigure(Composer &k)
+{
+    std::vector<BassHit> pump;
+    for (int row : halfBeats(k))
         pump.push_back({row, 'R', true});
-    for (int n = 1 + rng.below(2); n > 0; n--)
-        pump[size_t(1 + rng.below(int(pump.size()) - 1))].kind = 'O';
-    pump.back().kind = rng.chance(50) ? 'F' : 'A';
-    // Syncopation: the downbeat, then notes between the beats.
-    std::vector<BassHit> &sync = bassFigures[BASS_SYNCOP];
-    sync.push_back({0, 'R', rng.chance(50)});
+    for (int n = 1 + k.rng.below(2); n > 0; n--)
+        pump[size_t(1 + k.rng.below(int(pump.size()) - 1))].kind = 'O';
+    pump.back().kind = k.rng.chance(50) ? 'F' : 'A';
+    return pump;
+}
+
+// Syncopation: the downbeat, then notes between the beats.
+static std::vector<BassHit> syncopatedFigure(Composer &k)
+{
+    std::vector<BassHit> sync;
+    sync.push_back({0, 'R', k.rng.chance(50)});
     std::vector<int> off;
-    for (int row = 1; row < B; row++)
-        if (weight(row) <= 1)
+    for (int row = 1; row < k.barRows; row++)
+        if (k.weight(row) <= 1)
             off.push_back(row);
-    for (int n = 3 + rng.below(2); n > 0 && !off.empty(); n--) {
-        size_t i = size_t(rng.below(int(off.size())));
+    for (int n = 3 + k.rng.below(2); n > 0 && !off.empty(); n--) {
+        size_t i = size_t(k.rng.below(int(off.size())));
         static const char kinds[5] = {'R', 'R', 'O', 'O', 'F'};
-        sync.push_back({off[i], kinds[rng.below(5)], rng.chance(60)});
+        sync.push_back({off[i], kinds[k.rng.below(5)], k.rng.chance(60)});
         off.erase(off.begin() + long(i));
     }
     std::sort(sync.begin(), sync.end(), [](const BassHit &a, const BassHit &b) { return a.row < b.row; });
-    // Long notes: the root held, a pickup into the next bar, now and then a second strike.
-    std::vector<BassHit> &held = bassFigures[BASS_LONG];
+    return sync;
+}
+
+// Long notes: the root held, a pickup into the next bar, now and then a second strike.
+static std::vector<BassHit> longFigure(Composer &k)
+{
+    std::vector<BassHit> held;
     held.push_back({0, 'R', false});
-    if (rng.chance(35))
-        held.push_back({(N / 2) * R, rng.chance(50) ? 'R' : 'O', false});
+    if (k.rng.chance(35))
+        held.push_back({(k.plan.beats / 2) * k.plan.beatRows, k.rng.chance(50) ? 'R' : 'O', false});
     static const char pickups[3] = {'F', 'A', 'O'};
-    held.push_back({B - (R == 4 ? 2 : 1), pickups[rng.below(3)], false});
-    // Walking quarters: root, chord tones, a step into the next root.
-    std::vector<BassHit> &walk = bassFigures[BASS_WALK];
+    held.push_back({k.barRows - (k.plan.beatRows == 4 ? 2 : 1), pickups[k.rng.below(3)], false});
+    return held;
+}
+
+// Walking quarters: root, chord tones, a step into the next root.
+static std::vector<BassHit> walkingFigure(Composer &k)
+{
+    std::vector<BassHit> walk;
     char before = 'R';
-    for (int b = 0; b < N; b++) {
+    for (int b = 0; b < k.plan.beats; b++) {
         char kind = 'R';
-        if (b == N - 1) {
+        if (b == k.plan.beats - 1) {
             kind = 'A';
         } else if (b > 0) {
             static const char middle[4] = {'T', 'F', 'O', 'R'};
             do
-                kind = middle[rng.below(4)];
+                kind = middle[k.rng.below(4)];
             while (kind == before);
         }
-        walk.push_back({b * R, kind, false});
+        walk.push_back({b * k.plan.beatRows, kind, false});
         before = kind;
     }
-    // Octaves in eighths, one pair turned to a fifth, sometimes a sixteenth before the bar.
-    std::vector<BassHit> &octave = bassFigures[BASS_OCTAVE];
-    std::vector<int> rows = halfBeats();
+    return walk;
+}
+
+// Octaves in eighths, one pair turned to a fifth, sometimes a sixteenth before the bar.
+static std::vector<BassHit> octaveFigure(Composer &k)
+{
+    std::vector<BassHit> octave;
+    std::vector<int> rows = halfBeats(k);
     for (size_t i = 0; i < rows.size(); i++)
         octave.push_back({rows[i], i % 2 ? 'O' : 'R', true});
-    octave[size_t(2 * rng.below(int(rows.size()) / 2) + 1)].kind = 'F';
-    if (R == 4 && rng.chance(40))
-        octave.push_back({B - 1, 'O', true});
+    octave[size_t(2 * k.rng.below(int(rows.size()) / 2) + 1)].kind = 'F';
+    if (k.plan.beatRows == 4 && k.rng.chance(40))
+        octave.push_back({k.barRows - 1, 'O', true});
+    return octave;
+}
+
+// Every bass family's figure for this song: one bar each.
+void Composer::makeBassFigures()
+{
+    bassFigures[BASS_PUMP] = pumpFigure(*this);
+    bassFigures[BASS_SYNCOP] = syncopatedFigure(*this);
+    bassFigures[BASS_LONG] = longFigure(*this);
+    bassFigures[BASS_WALK] = walkingFigure(*this);
+    bassFigures[BASS_OCTAVE] = octaveFigure(*this);
 }
 
 // The bass channel for one section: the song's figure in every bar, the root struck again
@@ -388,59 +425,86 @@ static int topInterval(const ChordInfo &c)
     return c.shape == CHORD_MAJ7 ? 11 : c.shape == CHORD_MIN7 ? 10 : 7;
 }
 
+// A pad chord on every new chord and every two bars, swelling into the phrase's third bar;
+// returns the volume of the last one.
+static int padChords(Composer &k, ModPattern &p, const Section &sec)
+{
+    static const double arc[4] = {0.85, 0.92, 1.0, 0.9};
+    int last = -1;
+    for (int row = 0; row < k.rows; row++)
+        if (k.chordChangesAt(sec.harmony, row) || row % (2 * k.barRows) == 0) {
+            ChordInfo c = k.chordAt(sec.harmony, row);
+            int root = voiced(k, k.plan.key + c.root, topInterval(c), 36);
+            last = k.vol(30 * arc[row / k.barRows]);
+            putAt(k, p, row, CH_CHORDS, S_PAD + c.shape, trackerNote(root, PAD_CYCLE), last);
+        }
+    return last;
+}
+
+// Short chord hits on the song's chord rhythm, accented by the beat.
+static void stabChords(Composer &k, ModPattern &p, const Section &sec)
+{
+    for (int row = 0; row < k.rows; row++)
+        if (std::find(k.stabRows.begin(), k.stabRows.end(), row % k.barRows) != k.stabRows.end()) {
+            ChordInfo c = k.chordAt(sec.harmony, row);
+            bool minor = c.shape == CHORD_MINOR || c.shape == CHORD_MIN7;
+            int root = voiced(k, k.plan.key + c.root, 7, 36);
+            int v = k.vol(40 * ACCENT[std::max(1, k.weight(row))]);
+            put(p, row, CH_CHORDS, S_STAB + (minor ? 1 : 0), trackerNote(root, PAD_CYCLE), 0xC, v);
+        }
+}
+
+// The chord's tones in the song's arpeggio shape, a note every row.
+static void arpeggio(Composer &k, ModPattern &p, const Section &sec)
+{
+    for (int row = 0; row < k.rows; row++) {
+        ChordInfo c = k.chordAt(sec.harmony, row);
+        int idx = k.arpShape[size_t(row) % k.arpShape.size()];
+        int octave = idx / c.count, tone = idx % c.count, highest = 0;
+        for (int i : k.arpShape)
+            highest = std::max(highest, c.tones[i % c.count] - c.root + 12 * (i / c.count));
+        int base = voiced(k, k.plan.key + c.root, highest, 48);
+        int midi = base + c.tones[tone] - c.root + 12 * octave;
+        while (midi > k.accTop && midi - 12 >= 48)
+            midi -= 12;
+        putAt(k, p, row, CH_CHORDS, S_ARP, trackerNote(midi, LEAD_CYCLE), k.vol(38 * ACCENT[k.weight(row)]));
+    }
+}
+
+// A tracker arpeggio (0xy) over the chord, struck on every new chord and every two bars.
+static void chipChords(Composer &k, ModPattern &p, const Section &sec)
+{
+    for (int row = 0; row < k.rows; row++) {
+        ChordInfo c = k.chordAt(sec.harmony, row);
+        int third = c.tones[1] - c.root, fifth = c.tones[2] - c.root;
+        if (k.chordChangesAt(sec.harmony, row) || row % (2 * k.barRows) == 0) {
+            int root = voiced(k, k.plan.key + c.root, fifth, 48);
+            put(p, row, CH_CHORDS, S_CHIP, trackerNote(root, LEAD_CYCLE), 0x0, third * 16 + fifth);
+        } else {
+            put(p, row, CH_CHORDS, 0, 0, 0x0, third * 16 + fifth);
+        }
+    }
+}
+
 // The chord channel for one section, kept below the lead.
 void chordPart(Composer &k, ModPattern &p, const Section &sec, int sectionIndex, Tails &tails)
 {
-    static const double arc[4] = {0.85, 0.92, 1.0, 0.9};
-    const SongPlan &pl = k.plan;
-    int lastVolume = -1;
-    for (int row = 0; row < k.rows; row++) {
-        ChordInfo c = k.chordAt(sec.harmony, row);
-        int bar = row / k.barRows;
-        bool strike = k.chordChangesAt(sec.harmony, row) || row % (2 * k.barRows) == 0;
-        switch (sec.chords) {
-        case CH_PAD:
-            if (strike) {
-                int root = voiced(k, pl.key + c.root, topInterval(c), 36);
-                lastVolume = k.vol(30 * arc[bar]);
-                putAt(k, p, row, CH_CHORDS, S_PAD + c.shape, trackerNote(root, PAD_CYCLE), lastVolume);
-            }
-            break;
-        case CH_STAB:
-            if (std::find(k.stabRows.begin(), k.stabRows.end(), row % k.barRows) != k.stabRows.end()) {
-                bool minor = c.shape == CHORD_MINOR || c.shape == CHORD_MIN7;
-                int root = voiced(k, pl.key + c.root, 7, 36);
-                int v = k.vol(40 * ACCENT[std::max(1, k.weight(row))]);
-                put(p, row, CH_CHORDS, S_STAB + (minor ? 1 : 0), trackerNote(root, PAD_CYCLE), 0xC, v);
-            }
-            break;
-        case CH_ARP: {
-            int idx = k.arpShape[size_t(row) % k.arpShape.size()];
-            int octave = idx / c.count, tone = idx % c.count, highest = 0;
-            for (int i : k.arpShape)
-                highest = std::max(highest, c.tones[i % c.count] - c.root + 12 * (i / c.count));
-            int base = voiced(k, pl.key + c.root, highest, 48);
-            int midi = base + c.tones[tone] - c.root + 12 * octave;
-            while (midi > k.accTop && midi - 12 >= 48)
-                midi -= 12;
-            putAt(k, p, row, CH_CHORDS, S_ARP, trackerNote(midi, LEAD_CYCLE),
-                  k.vol(38 * ACCENT[k.weight(row)]));
-            break;
-        }
-        case CH_CHIP: {
-            int third = c.tones[1] - c.root, fifth = c.tones[2] - c.root;
-            if (strike) {
-                int root = voiced(k, pl.key + c.root, fifth, 48);
-                put(p, row, CH_CHORDS, S_CHIP, trackerNote(root, LEAD_CYCLE), 0x0, third * 16 + fifth);
-                lastVolume = k.module.samples[S_CHIP - 1].volume;
-            } else {
-                put(p, row, CH_CHORDS, 0, 0, 0x0, third * 16 + fifth);
-            }
-            break;
-        }
-        default:
-            break;
-        }
+    switch (sec.chords) {
+    case CH_PAD:
+        tails.volume[CH_CHORDS] = padChords(k, p, sec);
+        break;
+    case CH_STAB:
+        stabChords(k, p, sec);
+        break;
+    case CH_ARP:
+        arpeggio(k, p, sec);
+        break;
+    case CH_CHIP:
+        chipChords(k, p, sec);
+        tails.volume[CH_CHORDS] = k.module.samples[S_CHIP - 1].volume;
+        break;
+    default:
+        break;
     }
     // The song's very first chords swell in from silence.
     if (sectionIndex == 0 && sec.chords == CH_PAD) {
@@ -449,10 +513,8 @@ void chordPart(Composer &k, ModPattern &p, const Section &sec, int sectionIndex,
         for (int row = 1; row < 16; row++)
             if (p.cell[row][CH_CHORDS].period == 0)
                 put(p, row, CH_CHORDS, 0, 0, 0xA, 0x10);
-        lastVolume = 64;
+        tails.volume[CH_CHORDS] = 64;
     }
-    if (sec.chords == CH_PAD || sec.chords == CH_CHIP)
-        tails.volume[CH_CHORDS] = lastVolume;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -489,6 +551,9 @@ void leadPart(Composer &k, ModPattern &p, const Section &sec, Tails &tails)
         for (int s = n.step + 3; s < end; s++)
             if (p.cell[s][CH_LEAD].period == 0)
                 put(p, s, CH_LEAD, 0, 0, 0x4, s == n.step + 3 ? 0x53 : 0);
+        // Every note gets its end. A note lasting to the section's last row used to get none
+        // and droned on through the sections after it written without a lead, and across the
+        // loop; the engine now ends it on the next section's first row (see endTails).
         if (end < next)
             release(p, end, CH_LEAD, sounding, k.plan.speed);
         else if (next == k.rows)
