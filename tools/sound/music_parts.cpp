@@ -206,10 +206,11 @@ void drumPart(Composer &k, ModPattern &p, const Section &sec, bool lastOfSong)
         int tom = 0;
         for (const DrumHit &h : hits) {
             int row = bar * k.barRows + h.row;
+            bool fromFill = fillBar && h.row >= k.barRows / 2;
             int sample = 0, note = 24;
             switch (h.voice) {
             case 'K': sample = S_KICK; break;
-            case 'S': sample = clap && !fillBar ? S_CLAP : S_SNARE; break;
+            case 'S': sample = clap && !fromFill ? S_CLAP : S_SNARE; break;
             case 'G': sample = S_SNARE; break;
             case 'T': sample = S_SNARE; note = tomNote(tom++); break;
             case 'H': case 'h': sample = S_HAT; note = 35; break;
