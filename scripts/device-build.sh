@@ -12,7 +12,9 @@
 #   - musl, the C library, static
 #   - SDL 1.2.15 with the framebuffer console video and OSS audio, and the dummy drivers
 #   - libmikmod and SDL_mixer, playing the MOD music
-#   - libpaxrt: the desktop C library's rand() sequence and the C++ allocation operators
+#   - libpaxrt (device/runtime/): the desktop C library's rand() sequence and its sin, cos and
+#     sincos (glibc's own code), and the C++ allocation operators; and libpaxtree, the C++
+#     library's tree routines for the test program
 # then builds the game against it, linked fully static, and packs BUILD_DIR/
 # paxteron-device-VERSION.tar.gz: paxteron/ with the program, its launcher paxteron.dge (and
 # paxteron.sh), gfx/, sound/ and INSTALL.txt on copying it to the card.
@@ -27,7 +29,9 @@ set -u -o pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 SCRIPT="$PAX_ROOT/scripts/$(basename "${BASH_SOURCE[0]}")"
 TOOLCHAIN_FILE="$PAX_ROOT/cmake/mipsel-device.cmake"
-SOURCE_PACKAGES="gcc-12 musl libsdl1.2 libmikmod sdl-mixer1.2"
+SOURCE_PACKAGES="gcc-12 musl glibc libsdl1.2 libmikmod sdl-mixer1.2"
+# glibc's sin and cos come from the build machine's own version, the one the desktop runs.
+GLIBC_VERSION=$(dpkg-query -W -f='${Version}' libc6 2>/dev/null)
 CROSS=mipsel-linux-gnu-
 CC_BASE="${CROSS}gcc"
 ARCH_FLAGS="-march=mips32 -msoft-float"
@@ -56,9 +60,10 @@ CXX_HEADERS=$(ls -d /usr/mipsel-linux-gnu/include/c++/* 2>/dev/null | sort -V | 
 
 # What the finished runtime was made from; a different key rebuilds it.
 runtime_key() {
-    sha256sum "$SCRIPT" "$TOOLCHAIN_FILE" "$PAX_ROOT"/device/runtime/* | cut -d' ' -f1
+    find "$SCRIPT" "$TOOLCHAIN_FILE" "$PAX_ROOT/device/runtime" -type f | sort | xargs sha256sum | cut -d' ' -f1
     "$CC_BASE" -dumpmachine
     "$CC_BASE" -dumpfullversion
+    echo "glibc $GLIBC_VERSION"
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -78,9 +83,13 @@ download_sources() {
     [ -z "$missing" ] && return 0
     ensure_sources
     say "downloading the source packages:$missing"
-    local sandbox=()
+    local sandbox=() wanted=()
     [ "$(id -u)" -eq 0 ] && sandbox=(-o APT::Sandbox::User=root)
-    (cd "$WORK/download" && apt-get source -qq --download-only "${sandbox[@]}" $missing) \
+    for pkg in $missing; do
+        [ "$pkg" = glibc ] && [ -n "$GLIBC_VERSION" ] && pkg="glibc=$GLIBC_VERSION"
+        wanted+=("$pkg")
+    done
+    (cd "$WORK/download" && apt-get source -qq --download-only "${sandbox[@]}" "${wanted[@]}") \
         >"$WORK/logs/download.log" 2>&1 || { tail -20 "$WORK/logs/download.log"; die "apt-get source failed"; }
 }
 
@@ -209,8 +218,28 @@ $RT/lib/crtn.o
 EOF
 }
 
-# The device's C and C++ compiler: the cross compiler with the specs; C++ is compiled without
-# exceptions or run-time type information and linked without a C++ library.
+# The C++ headers for musl: the cross compiler's own templates, with the target part configured
+# for musl instead of glibc. The C++ library proper is never linked; only templates, the C
+# wrappers and inline code are used. From gcc's sources come the generic operating-system and
+# locale parts (glibc's use its internals); the features musl lacks are switched off.
+make_cxx_headers() {
+    local src="$WORK/gcc/src/libstdc++-v3/config" target="$RT/include/c++/mipsel-device"
+    rm -rf "$target"
+    mkdir -p "$target"
+    cp -r "$CXX_HEADERS/mipsel-linux-gnu/." "$target/" &&
+    cp "$src"/os/generic/{os_defines.h,ctype_base.h,ctype_inline.h,error_constants.h} "$target/bits/" &&
+    cp "$src/locale/generic/c_locale.h" "$target/bits/c++locale.h" &&
+    sed -i -E 's@^#define (_GLIBCXX_USE_PTHREAD_COND_CLOCKWAIT|_GLIBCXX_USE_PTHREAD_MUTEX_CLOCKLOCK|_GLIBCXX_USE_PTHREAD_RWLOCK_CLOCKLOCK|_GLIBCXX_USE_NLS) 1$@/* #undef \1 (not in musl) */@' \
+        "$target/bits/c++config.h" &&
+    ! grep -qE '^#define (_GLIBCXX_USE_PTHREAD_COND_CLOCKWAIT|_GLIBCXX_USE_NLS) 1' "$target/bits/c++config.h" &&
+    # No C++ library holds the explicit instantiations (std::string's members): programs
+    # instantiate what they use.
+    sed -i 's@^# define _GLIBCXX_EXTERN_TEMPLATE 1$@# define _GLIBCXX_EXTERN_TEMPLATE 0@' "$target/bits/c++config.h" &&
+    grep -q '^# define _GLIBCXX_EXTERN_TEMPLATE 0$' "$target/bits/c++config.h"
+}
+
+# The device's C and C++ compilers: the cross compiler with the specs. C++ is compiled without
+# exceptions or run-time type information, with the C driver, so that no C++ library is linked.
 write_compilers() {
     mkdir -p "$RT/bin"
     cat >"$RT/bin/mipsel-device-gcc" <<EOF
@@ -220,20 +249,34 @@ exec $CC_BASE -specs=$RT/lib/device.specs $ARCH_FLAGS -fno-pie -no-pie -static "
 EOF
     cat >"$RT/bin/mipsel-device-g++" <<EOF
 #!/bin/sh
-# The device's C++ compiler: the C driver, so that no C++ library is linked. The C++ headers
-# are the cross compiler's own, ahead of musl's; only their templates and C wrappers are used.
-# They are configured for glibc and ask its version: there is none.
-exec $RT/bin/mipsel-device-gcc -fno-exceptions -fno-rtti -nostdinc++ -isystem $CXX_HEADERS \
-    -isystem $CXX_HEADERS/mipsel-linux-gnu '-D__GLIBC_PREREQ(major,minor)=0' "\$@"
+# The device's C++ compiler: no exceptions, no run-time types, no C++ library; the C++ headers
+# (configured for musl) ahead of musl's own.
+exec $RT/bin/mipsel-device-gcc -fno-exceptions -fno-rtti -nostdinc++ -isystem $CXX_HEADERS \\
+    -isystem $RT/include/c++/mipsel-device "\$@"
 EOF
     chmod +x "$RT/bin/mipsel-device-gcc" "$RT/bin/mipsel-device-g++"
+}
+
+# glibc's double-precision sin, cos and sincos (device/runtime/glibc-libm/README says why),
+# under names of their own; sin_cos.c, compiled with the rest of libpaxrt, gives them theirs.
+build_glibc_libm() {
+    local src="$WORK/glibc/sysdeps/ieee754/dbl-64" obj="$WORK/glibc-libm" f
+    rm -rf "$obj"
+    mkdir -p "$obj"
+    for f in s_sin s_sincos branred sincostab; do
+        "$RT/bin/mipsel-device-gcc" -O2 -g -std=gnu11 -I"$PAX_ROOT/device/runtime/glibc-libm" -I"$src" \
+            -D__sin=pax_glibc_sin -D__cos=pax_glibc_cos -D__sincos=pax_glibc_sincos \
+            -D__branred=pax_glibc_branred -D__sincostab=pax_glibc_sincostab \
+            -c "$src/$f.c" -o "$obj/$f.o" || return 1
+    done
 }
 
 build_paxrt() {
     local obj="$WORK/paxrt" f
     rm -rf "$obj"
     mkdir -p "$obj"
-    for f in "$PAX_ROOT"/device/runtime/*.c "$PAX_ROOT"/device/runtime/*.cpp; do
+    cp "$WORK"/glibc-libm/*.o "$obj/"
+    for f in "$PAX_ROOT"/device/runtime/*.c "$PAX_ROOT"/device/runtime/*.cpp "$PAX_ROOT"/device/runtime/glibc-libm/*.c; do
         [ -f "$f" ] || continue
         case $f in
             *.c) "$RT/bin/mipsel-device-gcc" -O2 -g -Wall -Wextra -Werror -c "$f" -o "$obj/$(basename "$f").o" || return 1 ;;
@@ -241,7 +284,12 @@ build_paxrt() {
         esac
     done
     rm -f "$RT/lib/libpaxrt.a"
-    ${CROSS}ar rcs "$RT/lib/libpaxrt.a" "$obj"/*.o
+    ${CROSS}ar rcs "$RT/lib/libpaxrt.a" "$obj"/*.o || return 1
+    # The test program's std::map (the harness's) needs the C++ library's red-black tree
+    # routines, and nothing else of it: they come from gcc's sources, in a library of their own.
+    "$RT/bin/mipsel-device-g++" -O2 -g -c "$WORK/gcc/src/libstdc++-v3/src/c++98/tree.cc" -o "$obj/tree.o" &&
+    rm -f "$RT/lib/libpaxtree.a" &&
+    ${CROSS}ar rcs "$RT/lib/libpaxtree.a" "$obj/tree.o"
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -318,9 +366,11 @@ build_runtime() {
     tarball=$(ls "$WORK"/gcc/gcc-*.tar.* | head -1)
     mkdir -p "$WORK/gcc/src"
     tar -C "$WORK/gcc/src" --strip-components=1 -xf "$tarball" --wildcards \
-        '*/libgcc' '*/include' '*/gcc/tsystem.h' '*/gcc/coretypes.h' '*/libstdc++-v3/src/c++98/tree.cc' ||
+        '*/libgcc' '*/include' '*/gcc/tsystem.h' '*/gcc/coretypes.h' '*/libstdc++-v3/src/c++98/tree.cc' \
+        '*/libstdc++-v3/config/os/generic' '*/libstdc++-v3/config/locale/generic' ||
         die "cannot unpack $tarball"
     unpack musl musl
+    unpack glibc glibc
     unpack libsdl1.2 sdl
     unpack libmikmod mikmod
     unpack sdl-mixer1.2 mixer
@@ -328,8 +378,10 @@ build_runtime() {
     step musl build_musl
     install_kernel_headers
     write_specs
+    step c++-headers make_cxx_headers
     write_compilers
     step libgcc build_libgcc
+    step glibc-libm build_glibc_libm
     step paxrt build_paxrt
     step sdl build_sdl
     step mikmod build_mikmod
@@ -347,3 +399,55 @@ else
     build_runtime
 fi
 [ -n "${PAX_RUNTIME_ONLY:-}" ] && exit 0
+
+# ---------------------------------------------------------------------------------------------
+# The game: the data generator on the build machine, the program and its test variant
+# ---------------------------------------------------------------------------------------------
+
+NATIVE=${PAX_NATIVE_BUILD:-}
+if [ -z "$NATIVE" ] || [ ! -x "$NATIVE/tools/paxgen" ]; then
+    [ -n "$NATIVE" ] && die "PAX_NATIVE_BUILD=$NATIVE has no tools/paxgen"
+    NATIVE="$BUILD_DIR/native"
+    pax_require $PAX_BUILD_PACKAGES
+    say "building the data generator into $NATIVE"
+    (cmake -S "$PAX_ROOT" -B "$NATIVE" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAX_TESTS=OFF -DPAX_BENCH=OFF &&
+     cmake --build "$NATIVE" --target paxgen -j"$JOBS") >"$WORK/logs/native.log" 2>&1 ||
+        { tail -30 "$WORK/logs/native.log"; die "building the data generator failed (log: $WORK/logs/native.log)"; }
+fi
+
+GAME="$BUILD_DIR/game"
+log="$BUILD_DIR/game.log"
+start=$SECONDS
+say "building the game into $GAME"
+# Compiled with char unsigned and no warning allowed, as the console build is.
+(cmake -S "$PAX_ROOT" -B "$GAME" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN_FILE" \
+     -DPAX_DEVICE_RUNTIME="$RT" -DPAX_HOST_PAXGEN="$NATIVE/tools/paxgen" -DPAX_TESTS=OFF -DPAX_BENCH=OFF \
+     -DPAX_DEVICE_TESTS=ON -DCMAKE_CXX_FLAGS=-funsigned-char &&
+ cmake --build "$GAME" -j"$JOBS") >"$log" 2>&1 ||
+    { grep -E "error|warning" "$log" | head -40; die "the device build failed (log: $log)"; }
+if grep -q "warning:" "$log"; then
+    grep -A3 "warning:" "$log" | head -40
+    die "$(grep -c "warning:" "$log") compiler warning(s) (log: $log)"
+fi
+say "  game: $((SECONDS - start)) s"
+
+# ---------------------------------------------------------------------------------------------
+# The package
+# ---------------------------------------------------------------------------------------------
+
+VERSION=$(sed -n 's/^set(CPACK_PACKAGE_VERSION \([^)]*\))$/\1/p' "$PAX_ROOT/CMakeLists.txt")
+[ -n "$VERSION" ] || die "no CPACK_PACKAGE_VERSION in CMakeLists.txt"
+STAGE="$BUILD_DIR/package"
+PACKAGE="$BUILD_DIR/paxteron-device-$VERSION.tar.gz"
+rm -rf "$STAGE" "$PACKAGE"
+# The installed folder paxteron/: the stripped program, its launcher (also as .dge), gfx/, sound/.
+cmake --install "$GAME" --prefix "$STAGE" --strip >"$WORK/logs/install.log" 2>&1 ||
+    { tail -20 "$WORK/logs/install.log"; die "installing into $STAGE failed"; }
+cp "$PAX_ROOT/device/INSTALL.txt" "$STAGE/paxteron/"
+for f in paxteron paxteron.dge gfx sound INSTALL.txt; do
+    [ -e "$STAGE/paxteron/$f" ] || die "the package lacks paxteron/$f"
+done
+tar -C "$STAGE" --sort=name --owner=0 --group=0 --numeric-owner --mtime=@0 -czf "$PACKAGE" paxteron ||
+    die "packing $PACKAGE failed"
+say "package: $PACKAGE ($(du -k "$PACKAGE" | cut -f1) KiB; program $(stat -c %s "$STAGE/paxteron/paxteron") bytes)"
+say "done in $((SECONDS - total_start)) s"
