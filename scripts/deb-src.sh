@@ -9,7 +9,8 @@
 have_sources() {
     local pkg
     for pkg in $SOURCE_PACKAGES; do
-        apt-cache showsrc --only-source "$pkg" 2>/dev/null | grep -q "^Package: $pkg\$" || return 1
+        # grep reads to the end: apt-cache must not die of a closed pipe (pipefail).
+        apt-cache showsrc --only-source "$pkg" 2>/dev/null | grep "^Package: $pkg\$" >/dev/null || return 1
     done
 }
 

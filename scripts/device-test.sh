@@ -195,9 +195,11 @@ done
 wait "$pid"
 status=$?
 if [ "$status" -eq 0 ] && grep -q " state=7$" "$bot_log" 2>/dev/null && [ "$(grep -c " won_level=" "$bot_log")" -ge 10 ]; then
+    # The two are read at different moments: the bound is never below what was seen.
     upper=$((qemu_hwm - ${own_min:-0}))
+    [ "$upper" -lt "$peak" ] && upper=$peak
     echo "device: figures: peak resident memory of a whole game (ten levels, level-overs, game over,"
-    echo "  title), dummy drivers, emulated: the program $(mib "$peak") to $(mib "$upper") MiB" \
+    echo "  title), dummy drivers, emulated, the test variant: $(mib "$peak") MiB sampled, at most $(mib "$upper")" \
          "(goal <= 16: $([ "$upper" -le 16384 ] && echo met || echo missed));" \
          "qemu's process in all $(mib "$qemu_hwm") MiB, of it qemu's own at least $(mib "${own_min:-0}")"
 else
