@@ -20,7 +20,7 @@
 # paxteron.sh), gfx/, sound/ and INSTALL.txt on copying it to the card.
 #
 # The runtime is kept and reused until this script, the device toolchain file, the runtime's
-# own sources or the compiler change. Sources and logs stay in BUILD_DIR/runtime-build.
+# own sources, the compiler or the build machine's glibc version change. Sources and logs stay in BUILD_DIR/runtime-build.
 # The data generator runs on the build machine: PAX_NATIVE_BUILD names a native build tree
 # with tools/paxgen; without it, one is built into BUILD_DIR/native.
 # scripts/device-test.sh proves the result (instructions, static link, traces under qemu).
@@ -151,11 +151,13 @@ build_libgcc() {
     local flags=($ARCH_FLAGS -fno-pie -O2 -g -DIN_LIBGCC2 -fbuilding-libgcc -fno-stack-protector
                  -Dinhibit_libc -fvisibility=hidden -DHIDE_EXPORTS -I"$obj" -I"$src/libgcc"
                  -I"$src/libgcc/config/mips" -I"$src/gcc" -I"$src/include")
+    # The device compiler, so that only musl's and the compiler's own headers are seen.
+    local cc="$RT/bin/mipsel-device-gcc"
     for f in $LIBGCC2_FUNCS; do
-        "$CC_BASE" "${flags[@]}" -DL$f -c "$src/libgcc/libgcc2.c" -o "$obj/$f.o" || return 1
+        "$cc" "${flags[@]}" -DL$f -c "$src/libgcc/libgcc2.c" -o "$obj/$f.o" || return 1
     done
     for f in $(softfp_funcs); do
-        "$CC_BASE" "${flags[@]}" -c "$src/libgcc/soft-fp/$f.c" -o "$obj/$f.o" || return 1
+        "$cc" "${flags[@]}" -c "$src/libgcc/soft-fp/$f.c" -o "$obj/$f.o" || return 1
     done
     rm -f "$RT/lib/libgcc.a"
     ${CROSS}ar rcs "$RT/lib/libgcc.a" "$obj"/*.o
@@ -361,6 +363,7 @@ build_runtime() {
     download_sources
     unpack gcc-12 gcc
     # Debian's gcc source holds the upstream tarball; only the runtime's parts are unpacked.
+    # (Debian's own patches to gcc touch none of the files compiled here.)
     say "unpacking libgcc from the gcc sources"
     local tarball
     tarball=$(ls "$WORK"/gcc/gcc-*.tar.* | head -1)
