@@ -12,7 +12,8 @@
 #              the ABI flags soft float; no program interpreter, no dynamic section
 #   no harness the shipped program holds no symbol or text of the harness or of a bot
 #   isa        scripts/mips32r1-scan.sh finds only release 1 integer instructions in the shipped
-#              program and in its test variant (rdhwr of the thread pointer is counted)
+#              program and in its test variant (rdhwr of the thread pointer is counted); on a
+#              fixture it rejects release 2 and FPU code and accepts the device's build of it
 #   softfp     softfp_check: 200 000 rounds of double and float arithmetic, comparisons and
 #              conversions give the build machine's bits
 #   libm       libm_check: sin and cos of the particles' 360 angles give the build machine's
@@ -119,6 +120,18 @@ same_traces() {
         "${EMULATOR[@]}" 2>&1 | sed 's/^/  /'
 }
 
+# The scanner itself: it must name release 2's seb and the FPU's mul.d in code compiled for
+# release 2 with hardware floating point, and pass the same code built for the device.
+scanner_sees_release2() {
+    local fixture="$PAX_ROOT/tests/device/scan_fixture.c" out
+    ${CROSS}gcc -O2 -march=mips32r2 -mhard-float -c "$fixture" -o "$WORK/release2.o" &&
+        "$DEVICE_DIR/runtime/bin/mipsel-device-gcc" -O2 -c "$fixture" -o "$WORK/release1.o" || return 1
+    out=$(bash "$PAX_ROOT/scripts/mips32r1-scan.sh" "$WORK/release2.o") && { echo "  release 2 code passed"; return 1; }
+    grep -q " seb " <<<"$out" && grep -q " mul.d " <<<"$out" || { echo "  $out"; return 1; }
+    bash "$PAX_ROOT/scripts/mips32r1-scan.sh" "$WORK/release1.o" >/dev/null || { echo "  release 1 code failed"; return 1; }
+}
+
+check "isa (the scanner on a fixture)" scanner_sees_release2
 check static is_static_release1 "$PROGRAM"
 check "no harness" holds_no_harness "$PROGRAM"
 check "isa (shipped program)" bash "$PAX_ROOT/scripts/mips32r1-scan.sh" "$PROGRAM"
