@@ -1,8 +1,8 @@
 # sounds.cmake — the sound data's tests: the WAV and MOD writers round-trip through SDL_mixer,
 # SDL_mixer follows a song's loop back, every generated effect and module loads and keeps its
-# limits, the generator is deterministic and quick (sounds_test); the modules' pattern data
-# keeps the rules of their composition (soundtrack_test); check_sounds.sh measures the files
-# again with xmp and sox.
+# limits, the generator is deterministic and says how long it took (sounds_test); the modules'
+# pattern data keeps the rules of their composition (soundtrack_test); check_sounds.sh measures
+# the files again with xmp and sox.
 add_executable(sounds_test ${CMAKE_CURRENT_SOURCE_DIR}/sounds_test.cpp)
 target_link_libraries(sounds_test PRIVATE paxmodread GTest::gtest_main PkgConfig::SDLMIXER PkgConfig::SDL)
 target_compile_definitions(sounds_test PRIVATE PAXGEN_PATH="$<TARGET_FILE:paxgen>")
