@@ -320,7 +320,7 @@ static void buildTables(const SDL_PixelFormat *s, const SDL_PixelFormat *d)
 }
 
 // One source row into 32-bit pixels, each N times.
-template <int N> static void row32(const Uint16 *s, int w, Uint32 *d, int n)
+template <int N> static void row32(const Uint16 *__restrict s, int w, Uint32 *__restrict d, int n)
 {
     const int k = N ? N : n;
     for (int i = 0; i < w; i++, d += k) {
@@ -332,9 +332,13 @@ template <int N> static void row32(const Uint16 *s, int w, Uint32 *d, int n)
 
 // One source row into 16-bit pixels, each N times; `same` when both formats are one and the
 // same and the pixels are copied as they are.
-template <int N> static void row16(const Uint16 *s, int w, Uint16 *d, int n, bool same)
+template <int N> static void row16(const Uint16 *__restrict s, int w, Uint16 *__restrict d, int n, bool same)
 {
     const int k = N ? N : n;
+    if (same && k == 1) {
+        memcpy(d, s, (size_t)w * 2);
+        return;
+    }
     if (same) {
         for (int i = 0; i < w; i++, d += k)
             for (int j = 0; j < k; j++)
@@ -349,7 +353,7 @@ template <int N> static void row16(const Uint16 *s, int w, Uint16 *d, int n, boo
 }
 
 // One source row into 24-bit pixels (three bytes in SDL's order for the machine), each N times.
-template <int N> static void row24(const Uint16 *s, int w, Uint8 *d, int n)
+template <int N> static void row24(const Uint16 *__restrict s, int w, Uint8 *__restrict d, int n)
 {
     const int k = N ? N : n;
     for (int i = 0; i < w; i++) {
