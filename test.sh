@@ -3,7 +3,8 @@
 #
 # The suite runs three times: the whole of it on the normal build, then the unit tests once more
 # on a build with AddressSanitizer and UndefinedBehaviorSanitizer, then all of it cross-built for
-# the console's mipsel CPU under emulation. The exit status is the suite's.
+# the console's mipsel CPU under emulation. The exit status is the suite's. After each stage a
+# report sets every test's time beside its hang guard (tests/guard_report.sh).
 set -u
 source "$(dirname "$0")/scripts/setup.sh"
 pax_require $PAX_BUILD_PACKAGES $PAX_TEST_PACKAGES
@@ -11,15 +12,17 @@ jobs=$(nproc)
 
 # Explicit, since ./play.sh configures the same folder without tests.
 pax_build "$PAX_ROOT/build" -DPAX_TESTS=ON -DPAX_BENCH=ON
-(cd "$PAX_ROOT/build" && ctest --output-on-failure -j"$jobs")
+(cd "$PAX_ROOT/build" && ctest --output-on-failure -j"$jobs" --output-junit junit.xml)
 status=$?
+"$PAX_ROOT/tests/guard_report.sh" "$PAX_ROOT/build"
 
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 pax_build "$PAX_ROOT/build-sanitize" -DPAX_SANITIZE=ON -DPAX_TESTS=ON -DPAX_BENCH=OFF
 # Leaks are left to the valgrind run: SDL and the X libraries keep memory until exit.
 (cd "$PAX_ROOT/build-sanitize" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure -j"$jobs" -L unit)
+    ctest --output-on-failure -j"$jobs" -L unit --output-junit junit.xml)
 [ $? -ne 0 ] && status=1
+"$PAX_ROOT/tests/guard_report.sh" "$PAX_ROOT/build-sanitize"
 
 echo "== the console build: cross-compiled for mipsel, every test under qemu-mipsel"
 "$PAX_ROOT/scripts/cross-test.sh" "$PAX_ROOT/build-mipsel" "$PAX_ROOT/build" || status=1

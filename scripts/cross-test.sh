@@ -9,6 +9,10 @@
 # generator, and runs ctest there; the trace comparison runs NATIVE_DIR's binary beside the
 # target's. NATIVE_DIR must be built already (test.sh builds it first).
 #
+# Every real-time guard of the target tests is PAX_GUARD_SCALE times the native one (default 20):
+# the emulation runs the game about four times slower than the build machine here, and the
+# guards must hold on slower machines still. A guard only stops a hang; no verdict depends on it.
+#
 # The target code is compiled with char unsigned, the opposite of the build machine (and of
 # MIPS's own default): with the native suite this shows that nothing depends on char's sign.
 # A compiler warning fails the stage. The last line says how many target tests passed.
@@ -44,7 +48,7 @@ log="$CROSS_DIR/build.log"
 cmake -S "$PAX_ROOT" -B "$CROSS_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$PAX_ROOT/cmake/mipsel-linux.cmake" -DPAX_SYSROOT="$CROSS_DIR/sysroot" \
     -DPAX_HOST_PAXGEN="$NATIVE_DIR/tools/paxgen" -DPAX_NATIVE_BUILD="$NATIVE_DIR" \
-    -DPAX_BENCH=OFF -DCMAKE_CXX_FLAGS=-funsigned-char >"$log" 2>&1 ||
+    -DPAX_BENCH=OFF -DCMAKE_CXX_FLAGS=-funsigned-char -DPAX_GUARD_SCALE="${PAX_GUARD_SCALE:-20}" >"$log" 2>&1 ||
     { tail -30 "$log"; stage_failed "configuring the cross build failed (log: $log)"; }
 cmake --build "$CROSS_DIR" -j"$(nproc)" >>"$log" 2>&1 ||
     { grep -E "error|warning" "$log" | head -40; stage_failed "the cross build failed (log: $log)"; }
@@ -53,8 +57,9 @@ warnings=$(grep -c "warning:" "$log")
 
 start=$SECONDS
 ctest_log="$CROSS_DIR/ctest.log"
-(cd "$CROSS_DIR" && ctest --output-on-failure -j"$(nproc)") 2>&1 | tee "$ctest_log"
+(cd "$CROSS_DIR" && ctest --output-on-failure -j"$(nproc)" --output-junit junit.xml) 2>&1 | tee "$ctest_log"
 ctest_status=${PIPESTATUS[0]}
+"$PAX_ROOT/tests/guard_report.sh" "$CROSS_DIR"
 test_seconds=$((SECONDS - start))
 
 # "94% tests passed, 1 tests failed out of 18" gives the counts.

@@ -12,6 +12,24 @@ PAX_TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool i
 # dpkg-dev for apt-get source of the target libraries.
 PAX_CROSS_PACKAGES="g++-mipsel-linux-gnu qemu-user-static dpkg-dev"
 
+# apt-get update, waiting while another apt-get (an unattended upgrade, a second set-up) holds
+# the package lists' lock: apt waits for the dpkg lock when told to, not for that one.
+pax_apt_update() {
+    local err try
+    err=$(mktemp)
+    for try in $(seq 90); do
+        if apt-get -o DPkg::Lock::Timeout=900 update -qq "$@" 2>"$err"; then
+            rm -f "$err"
+            return 0
+        fi
+        grep -q "Could not get lock" "$err" || break
+        sleep 10
+    done
+    cat "$err" >&2
+    rm -f "$err"
+    return 1
+}
+
 pax_require() {
     local missing=()
     for pkg in "$@"; do
@@ -27,8 +45,8 @@ pax_require() {
     fi
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq || exit 1
-    apt-get install -y -qq "${missing[@]}" >/dev/null || exit 1
+    pax_apt_update || exit 1
+    apt-get -o DPkg::Lock::Timeout=900 install -y -qq "${missing[@]}" >/dev/null || exit 1
 }
 
 pax_build() {

@@ -8,4 +8,5 @@ target_compile_definitions(baddata_test PRIVATE PAX_GAME_BOT="$<TARGET_FILE:paxw
 add_test(NAME baddata_test COMMAND baddata_test)
 # Labelled unit as well, so that the sanitizer pass of test.sh runs the sanitized game with the
 # damaged data too.
-set_tests_properties(baddata_test PROPERTIES TIMEOUT 240 LABELS "unit;baddata")
+set_tests_properties(baddata_test PROPERTIES LABELS "unit;baddata")
+pax_guard(baddata_test 600)

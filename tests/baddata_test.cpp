@@ -175,7 +175,7 @@ GameRun playOn(const std::string &dir, const char *settings, const std::string &
     o.dataDir = dir;
     o.script = script;
     o.frameCost = 2;
-    o.timeoutSeconds = 90;
+    o.guardSeconds = 90;
     o.env = {std::string("PAX_BOT=") + PAX_GAME_BOT, std::string("PAX_BOT_ARG=") + settings,
              "PAX_TRACE_EXTRA=backy:f"};
     return runGame(o);

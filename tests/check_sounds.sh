@@ -11,7 +11,7 @@ dir=${1:?usage: check_sounds.sh DATA_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 table=$(mktemp)
 trap 'rm -f "$table"' EXIT
-"$here/../tools/sound_table.sh" "$dir" --raw >"$table"
+"$here/../tools/sound/sound_table.sh" "$dir" --raw >"$table"
 
 # Each expected file with its length limits in seconds: effects as the game needs them,
 # modules from 60 s (a level lasts minutes) to 300 s.

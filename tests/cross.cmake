@@ -20,4 +20,5 @@ endif()
 add_test(NAME cross_trace_test
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cross/trace_test.sh ${PAX_NATIVE_BUILD} ${CMAKE_BINARY_DIR}
           ${PAX_GAME_DIR} ${CMAKE_CROSSCOMPILING_EMULATOR})
-set_tests_properties(cross_trace_test PROPERTIES TIMEOUT 900)
+# Sized for the native half; the factor of the emulated runs covers the target's.
+pax_guard(cross_trace_test 90)

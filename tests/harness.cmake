@@ -34,7 +34,7 @@ function(pax_program_test name)
   add_dependencies(${name} paxprobebot)
   target_compile_definitions(${name} PRIVATE PAX_PROBE_BOT="$<TARGET_FILE:paxprobebot>")
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 120)
+  pax_guard(${name} 120)
 endfunction()
 
 pax_program_test(wholeprogram_test ${CMAKE_CURRENT_SOURCE_DIR}/wholeprogram_test.cpp)
@@ -47,5 +47,5 @@ if(NOT CMAKE_CROSSCOMPILING)
 add_test(NAME window_test
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window_test.sh $<TARGET_FILE:paxteron> ${PAX_GAME_DIR}
           $<TARGET_FILE:paxshot>)
-set_tests_properties(window_test PROPERTIES TIMEOUT 90)
+pax_guard(window_test 90)
 endif()

@@ -6,4 +6,4 @@ endif()
 add_test(NAME package_test
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package_test.sh ${CMAKE_BINARY_DIR} ${PAX_GAME_DIR}
           ${CMAKE_COMMAND} ${CMAKE_CPACK_COMMAND} ${PAX_PACKAGE_CROSS})
-set_tests_properties(package_test PROPERTIES TIMEOUT 120)
+pax_guard(package_test 120)

@@ -71,7 +71,9 @@ check_launch() {
     pid=$!
     # The launcher replaces itself with the game, so the process keeps this id. SDL installs
     # its SIGTERM handler when the video starts: before that the signal would just kill it.
-    for _ in $(seq 100); do
+    # The waits are hang guards, far beyond what a slow or emulated start needs.
+    local waits=$((300 * ${PAX_GUARD_SCALE:-1}))
+    for _ in $(seq "$waits"); do
         kill -0 "$pid" 2>/dev/null || break
         if grep -q '^SigCgt:' "/proc/$pid/status" 2>/dev/null &&
            (( 0x$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$pid/status") & 0x4000 )); then
@@ -81,6 +83,7 @@ check_launch() {
         sleep 0.1
     done
     if [ -z "$caught" ]; then
+        kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; echo "hang guard: the game had not started SDL within $((waits / 10)) s"; }
         wait "$pid"
         status=$?
         pid=
@@ -93,11 +96,11 @@ check_launch() {
     sleep 1
     kill -0 "$pid" 2>/dev/null || { wait "$pid"; status=$?; pid=; fail "$what: the game ended by itself (status $status); stderr: $(cat "$work/err")"; }
     kill -TERM "$pid"
-    for _ in $(seq 100); do
+    for _ in $(seq "$waits"); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "$pid" 2>/dev/null && fail "$what: the game did not end within 10 s of SIGTERM"
+    kill -0 "$pid" 2>/dev/null && fail "$what: hang guard: the game did not end within $((waits / 10)) s of SIGTERM"
     wait "$pid"
     status=$?
     pid=

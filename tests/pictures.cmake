@@ -1,12 +1,12 @@
 # The generator's pictures: every file loads through SDL at its size with its key only where
 # transparency is meant, two runs write the same bytes, and the BMP writer round-trips.
 # A plain GoogleTest binary of its own: it tests the generator's output, not the game's code.
-add_executable(pictures_test ${CMAKE_CURRENT_SOURCE_DIR}/pictures_test.cpp
-                             ${CMAKE_SOURCE_DIR}/tools/bmp.cpp)
-target_include_directories(pictures_test PRIVATE ${CMAKE_SOURCE_DIR}/tools)
-target_link_libraries(pictures_test PRIVATE PkgConfig::SDL GTest::gtest_main)
+add_executable(pictures_test ${CMAKE_CURRENT_SOURCE_DIR}/pictures_test.cpp)
+target_link_libraries(pictures_test PRIVATE paxformats PkgConfig::SDL GTest::gtest_main)
 target_compile_definitions(pictures_test PRIVATE PAXGEN_PATH="$<TARGET_FILE:paxgen>")
 add_dependencies(pictures_test gamedata)
 add_test(NAME pictures_test COMMAND pictures_test)
 set_tests_properties(pictures_test PROPERTIES WORKING_DIRECTORY ${PAX_GAME_DIR} LABELS unit
   ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+# Two whole runs of the generator, which a sanitized build on a slowed machine takes 20 s for.
+pax_guard(pictures_test 300)

@@ -4,7 +4,7 @@
 //
 // Runs in the ready folder, where the build has written gfx/ with paxgen.
 
-#include "bmp.h"
+#include "formats/bmp.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // play_program_test.cpp — the real paxteron played under the harness in virtual time: fire on
-// the first menu line, the one-second level start, play, a cut that claims area, and escape
-// back to the title with the intro music.
+// the first menu line, the one-second level start, play, a cut that claims area, escape back
+// to the title with the intro music, and the game over.
 
 #include "runner.h"
 
@@ -198,10 +198,12 @@ TEST(Play, ACutThatClosesATrailClaimsAreaAndTheScreenShowsTheNewPercentage)
 
 TEST(Play, GameOverShowsItsTextOverTheFrozenLastFrameThenTheTitleKeepsTheGameOverMusic)
 {
-    // Standing still on the starting area, the marker is caught by henchmen until no life is
-    // left. A first run finds the frames; a second saves them.
+    // The test player seeks the henchmen until no life is left (a few thousand frames, where
+    // standing still would take sixty thousand); it leaves the title to the script. A first
+    // run finds the frames; a second, the same game, saves them.
     RunOptions o = withScript(std::string(kStartGame));
-    o.maxTicks = 900000;
+    o.env.push_back(std::string("PAX_BOT=") + PAX_GAME_BOT);
+    o.env.push_back("PAX_BOT_ARG=lose-after=0 menu-wait=1000000");
     GameRun probe = runGame(o);
     std::vector<size_t> over = framesIn(probe, GAME_OVER);
     ASSERT_EQ(over.size(), 1u) << probe.summary();

@@ -2,4 +2,4 @@
 # game's data checked after every frame. PAX_SOAK_FRAMES sets the length (50 000 by default).
 set(S ${CMAKE_CURRENT_SOURCE_DIR}/support)
 pax_unit_test(soak_test ${CMAKE_CURRENT_SOURCE_DIR}/soak_test.cpp ${S}/virtual_clock.cpp ${S}/bot.cpp)
-set_tests_properties(soak_test PROPERTIES TIMEOUT 300)
+pax_guard(soak_test 300)

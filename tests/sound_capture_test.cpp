@@ -3,8 +3,9 @@
 // The driver writes the mixed output (22050 Hz, signed 16-bit little-endian, stereo, as the game
 // opens the device) into a file from SDL's real-time audio thread, pausing SDL_DISKAUDIODELAY
 // ms between 1024-frame buffers (46 ms of sound each), so a capture runs several times faster
-// than real time. The game's own thread has virtual time; the script's "wait" holds it for real
-// milliseconds so that the audio thread writes meanwhile.
+// than real time. The game's own thread has virtual time; the script's "audio" holds it until
+// the audio thread has written so many milliseconds of sound, so that every capture holds the
+// sound it is checked for, however fast the machine is.
 //
 // Floor: a half-second window counts as sound when its RMS exceeds 300 (about -41 dBFS); the
 // generated intro module measures about 1600 to 2500 per window and silence measures 0.
@@ -105,7 +106,7 @@ double energy(const std::vector<Sint16> &s, size_t first, size_t end)
 TEST(SoundCapture, IntroMusicIsHeardThroughoutItsFirstSeconds)
 {
     GameRun run;
-    std::vector<Sint16> s = capture(readyFolder(), "0 wait 2000\n1 down escape\n", run);
+    std::vector<Sint16> s = capture(readyFolder(), "0 audio 6000\n1 down escape\n", run);
     ASSERT_EQ(run.status, 0) << run.summary();
     // The windows start where the music does: the audio thread writes silence while the game
     // loads its pictures, as long as that takes in real time (several windows when emulated).
@@ -135,7 +136,7 @@ TEST(SoundCapture, MovingTheMenuIsHeardAsOneBlipAndNothingElse)
     } cases[] = {{"no key", "", false}, {"down", "1 down down\n20 up down\n", true}};
     for (auto c : cases) {
         std::ostringstream script;
-        script << "0 wait 600\n" << c.keys << "40 wait 1200\n50 down escape\n";
+        script << "0 audio 1000\n" << c.keys << "40 audio 1500\n50 down escape\n";
         GameRun run;
         std::vector<Sint16> s = capture(data.path(), script.str(), run);
         ASSERT_EQ(run.status, 0) << c.name << ": " << run.summary();
@@ -160,7 +161,10 @@ TEST(SoundCapture, MovingTheMenuIsHeardAsOneBlipAndNothingElse)
         EXPECT_GT(ratio, 0.8);
         EXPECT_LT(ratio, 1.25);
         EXPECT_LT(rms(s, 0, span.first), 1.0) << "sound before the blip";
-        EXPECT_LT(rms(s, span.second, s.size() / 2 - span.second), 1.0) << "sound after the blip";
+        // Past the effect's own quiet tail the capture must be silent.
+        size_t effectEnd = span.first - blipSpan.first + blip.size() / 2;
+        ASSERT_LT(effectEnd + kRate / 4, s.size() / 2) << "no silence after the blip";
+        EXPECT_LT(rms(s, effectEnd, s.size() / 2 - effectEnd), 1.0) << "sound after the blip";
     }
 }
 

@@ -1,10 +1,8 @@
 # sounds.cmake — the sound data's tests: the WAV and MOD writers round-trip through SDL_mixer,
 # every generated effect and module loads and keeps its limits, the generator is
 # deterministic and quick; check_sounds.sh measures the files again with xmp and sox.
-add_executable(sounds_test ${CMAKE_CURRENT_SOURCE_DIR}/sounds_test.cpp
-  ${PROJECT_SOURCE_DIR}/tools/wav.cpp ${PROJECT_SOURCE_DIR}/tools/mod.cpp)
-target_include_directories(sounds_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
-target_link_libraries(sounds_test PRIVATE GTest::gtest_main PkgConfig::SDLMIXER PkgConfig::SDL)
+add_executable(sounds_test ${CMAKE_CURRENT_SOURCE_DIR}/sounds_test.cpp)
+target_link_libraries(sounds_test PRIVATE paxformats GTest::gtest_main PkgConfig::SDLMIXER PkgConfig::SDL)
 target_compile_definitions(sounds_test PRIVATE PAXGEN_PATH="$<TARGET_FILE:paxgen>")
 add_dependencies(sounds_test gamedata)
 add_test(NAME sounds_test COMMAND sounds_test)

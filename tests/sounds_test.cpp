@@ -3,8 +3,8 @@
 // and keeps its limits, the modules loop as whole songs, and the generator is deterministic.
 // Runs in the ready folder with SDL's dummy audio driver.
 
-#include "mod.h"
-#include "wav.h"
+#include "formats/mod.h"
+#include "formats/wav.h"
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>

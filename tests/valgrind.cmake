@@ -7,7 +7,8 @@ if(PAX_VALGRIND AND NOT PAX_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/valgrind.sh $<TARGET_FILE:paxteron>
             $<TARGET_FILE:paxharness> $<TARGET_FILE:paxwholegamebot>
             ${CMAKE_CURRENT_SOURCE_DIR}/valgrind.supp)
-  set_tests_properties(valgrind_test PROPERTIES TIMEOUT 300 LABELS valgrind)
+  set_tests_properties(valgrind_test PROPERTIES LABELS valgrind)
+  pax_guard(valgrind_test 600)
 elseif(NOT PAX_VALGRIND)
   message(STATUS "valgrind not found: no valgrind_test")
 endif()

@@ -7,9 +7,12 @@
 #   SUPPRESSIONS  tests/valgrind.supp
 #   DRIVER        dummy and/or x11 (default both; x11 runs under Xvfb and is skipped without it)
 #
-# The game runs in the harness's virtual time; the test player wins level 1, loses level 2,
-# waits in the title and ends the program: start-up, title, level starts, play, a level-over,
-# the game-over screen and the shut-down all run under memcheck. The harness's real-time
+# The game runs in the harness's virtual time. With the dummy driver the test player wins
+# level 1, loses level 2, waits in the title and ends the program: start-up, title, level
+# starts, play, a level-over, the game-over screen and the shut-down all run under memcheck.
+# What the X11 driver adds lies in the start-up, the flips and the shut-down, not in the
+# game's states, so its run is short: the title, a level start, a moment of play, back to the
+# title and the end. The harness's real-time
 # watchdog is off (PAX_MAX_SECONDS=0): its thread would still be running at the exit.
 # Leaks count as errors when definite; the only ones suppressed are inside SDL_mixer's module
 # player and libX11, each explained in the suppressions file. Exit status 0 when every run
@@ -27,8 +30,13 @@ trap 'rm -rf "$work"' EXIT
 status=0
 
 for driver in $drivers; do
-    wrap=()
+    # The states the run must go through, as a pattern: a level-over, the game-over screen,
+    # the title and the end; for X11 a level start and play, the title and the end.
+    wrap=() player=(PAX_BOT="$bot" PAX_BOT_ARG=lose-after=1) want='* 5 * 7 1 8 '
     if [ "$driver" = x11 ]; then
+        # Fire on the first line, two seconds of play, escape to the title and out.
+        printf '40 down space\n60 up space\n3000 down escape\n3050 up escape\n3500 down escape\n' >"$work/x11.script"
+        player=(PAX_SCRIPT="$work/x11.script") want='* 3 4 1 8 '
         if ! command -v xvfb-run >/dev/null; then
             echo "valgrind x11: skipped, xvfb-run is not installed"
             continue
@@ -39,7 +47,7 @@ for driver in $drivers; do
     start=$(date +%s)
     (cd "$(dirname "$game")" &&
         "${wrap[@]}" env SDL_VIDEODRIVER="$driver" SDL_AUDIODRIVER=dummy LD_PRELOAD="$harness" \
-            PAX_BOT="$bot" PAX_BOT_ARG=lose-after=1 PAX_FRAME_COST=2 PAX_MAX_SECONDS=0 \
+            "${player[@]}" PAX_FRAME_COST=2 PAX_MAX_SECONDS=0 \
             PAX_TRACE="$trace" \
             valgrind --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite \
                 --show-leak-kinds=definite --num-callers=30 --suppressions="$supp" \
@@ -53,8 +61,8 @@ for driver in $drivers; do
     ok=1
     [ "$rc" -eq 0 ] || ok=0
     case $summary in "ERROR SUMMARY: 0 errors"*) ;; *) ok=0 ;; esac
-    # The run must have been a whole game: a level-over, the game-over screen, the end.
-    case $states in *" 5 "*" 7 1 8 ") ;; *) ok=0; echo "valgrind $driver: not a whole game" ;; esac
+    # shellcheck disable=SC2254
+    case $states in $want) ;; *) ok=0; echo "valgrind $driver: the run missed a part of the game it is there for (states wanted: $want)" ;; esac
     if [ $ok -eq 0 ]; then
         status=1
         echo "valgrind $driver: FAILED; the log follows"

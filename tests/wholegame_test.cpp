@@ -69,7 +69,7 @@ GameRun botRun(const std::string &settings, const std::string &script = "")
     o.script = script;
     o.env = {std::string("PAX_BOT=") + PAX_GAME_BOT, "PAX_BOT_ARG=" + settings};
     o.frameCost = kFrameCost;
-    o.timeoutSeconds = 90;
+    o.guardSeconds = 90;
     return runGame(o);
 }
 

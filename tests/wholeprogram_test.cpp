@@ -375,25 +375,24 @@ TEST(Harness, FrameCostIsVirtualWorkBeforeEachFlip)
 
 TEST(Harness, VirtualTimeRunsAheadOfRealTimeAndTheRealClockModeDoesNot)
 {
+    // Whether the game's thread really slept tells the two apart on any machine; how long the
+    // run took can only be bounded from below.
     struct {
         const char *clock;
-        bool fasterThanReal;
-    } cases[] = {{"virtual", true}, {"real", false}};
+        bool sleeps;
+    } cases[] = {{"virtual", false}, {"real", true}};
     for (auto c : cases) {
         RunOptions o = withScript("1500 quit\n");
         o.env = {std::string("PAX_CLOCK=") + c.clock};
-        struct timespec t0, t1;
-        clock_gettime(CLOCK_MONOTONIC, &t0);
         GameRun run = runGame(o);
-        clock_gettime(CLOCK_MONOTONIC, &t1);
-        long elapsed = (t1.tv_sec - t0.tv_sec) * 1000 + (t1.tv_nsec - t0.tv_nsec) / 1000000;
         ASSERT_EQ(run.status, 0) << c.clock << ": " << run.summary();
-        long last = num(run.frames.back(), "tick");
+        long last = num(run.frames.back(), "tick"), slept = num(run.frames.back(), "slept");
         EXPECT_GE(last, 1500) << c.clock;
-        if (c.fasterThanReal) {
-            EXPECT_LT(elapsed, 1000) << c.clock << ": 1.5 virtual seconds took " << elapsed << " ms";
+        if (c.sleeps) {
+            EXPECT_GT(slept, 0) << c.clock << ": the frame pacer never slept";
+            EXPECT_GE(run.seconds, 1.5) << c.clock << ": 1.5 s of ticks took only " << run.seconds << " s";
         } else {
-            EXPECT_GE(elapsed, 1500) << c.clock << ": 1.5 s of ticks took only " << elapsed << " ms";
+            EXPECT_EQ(slept, 0) << c.clock << ": the game's thread slept in real time";
         }
     }
 }
@@ -408,6 +407,44 @@ TEST(Harness, VirtualTimeLimitEndsARunawayGame)
     ASSERT_FALSE(run.frames.empty());
     EXPECT_LE(num(run.frames.back(), "tick"), 3000);
     EXPECT_GE(num(run.frames.back(), "tick"), 3000 - 16);
+}
+
+TEST(Harness, AHangGuardStopsAHangingRunAndSaysSoPlainly)
+{
+    // From its second frame on, the game is held far longer than either guard, on any machine
+    // (a slow one may not even reach that frame in time). The factor stays 1 here so that the
+    // test waits its one or two seconds even under emulation.
+    const char *factor = getenv("PAX_GUARD_SCALE");
+    std::string saved = factor ? factor : "";
+    setenv("PAX_GUARD_SCALE", "1", 1);
+    struct {
+        const char *guard;
+        unsigned runnerSeconds;
+        const char *harnessSeconds;   // PAX_MAX_SECONDS; null: the runner's own choice
+    } cases[] = {{"the runner's", 1, nullptr}, {"the harness's", 30, "1"}};
+    for (auto c : cases) {
+        RunOptions o = withScript("f2 wait 600000\n");
+        o.guardSeconds = c.runnerSeconds;
+        if (c.harnessSeconds)
+            o.env.push_back(std::string("PAX_MAX_SECONDS=") + c.harnessSeconds);
+        GameRun run = runGame(o);
+        EXPECT_FALSE(run.exited && run.status == 0) << c.guard;
+        ASSERT_LE(run.frames.size(), 2u) << c.guard;
+        std::string reached = "at frame " + std::to_string(run.frames.size()) + ", virtual tick ";
+        if (c.harnessSeconds) {
+            EXPECT_EQ(run.status, 125) << c.guard << ": " << run.summary();
+            EXPECT_NE(run.err.find("hang guard: stopped after 1 s of real time"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(reached), std::string::npos) << run.err;
+        } else {
+            EXPECT_TRUE(run.timedOut) << c.guard;
+            EXPECT_EQ(run.summary().rfind("HANG GUARD: the runner stopped the game after 1 s of real time, " +
+                                          reached, 0), 0u) << run.summary();
+        }
+    }
+    if (factor)
+        setenv("PAX_GUARD_SCALE", saved.c_str(), 1);
+    else
+        unsetenv("PAX_GUARD_SCALE");
 }
 
 TEST(Harness, MalformedScriptLinesStopTheRunWithAMessage)

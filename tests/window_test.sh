@@ -19,7 +19,14 @@ if [ "${1:-}" != --inside ]; then
     done
     # -noreset: without it the server resets whenever its last client leaves, and a client
     # connecting during that reset (the game, right after an xdotool call) is refused.
-    exec timeout -k 5 80 xvfb-run -a -s "-screen 0 640x480x24 -noreset" bash "$0" --inside "$@"
+    # The hang guard of the whole test, below ctest's own so that this one reports it.
+    guard=$((80 * ${PAX_GUARD_SCALE:-1}))
+    timeout -k 5 "$guard" xvfb-run -a -s "-screen 0 640x480x24 -noreset" bash "$0" --inside "$@"
+    status=$?
+    if [ "$status" = 124 ] || [ "$status" = 137 ]; then
+        echo "FAIL: HANG GUARD: stopped after $guard s of real time; the test hung or this machine is far slower than the guard allows (PAX_GUARD_SCALE raises it)"
+    fi
+    exit "$status"
 fi
 shift
 game=$1 ready=$2 paxshot=$3
@@ -27,6 +34,8 @@ game=$1 ready=$2 paxshot=$3
 suppressions=$(cd "$(dirname "$0")" && pwd)/harness/lsan.supp
 work=$(mktemp -d "${TMPDIR:-/tmp}/paxwindow-XXXXXX")
 pid=
+# Waits for the game are hang guards, not checks: they allow far more than a slow machine needs.
+waits=$((300 * ${PAX_GUARD_SCALE:-1}))
 
 # Ends the game if it is still running (by its own process id) and removes the scratch folder.
 cleanup() {
@@ -93,19 +102,19 @@ env -u LD_PRELOAD SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
 pid=$!
 
 wid=
-for _ in $(seq 100); do
+for _ in $(seq "$waits"); do
     wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
     [ -n "$wid" ] && break
     kill -0 "$pid" 2>/dev/null || fail "the game ended before it opened a window"
     sleep 0.1
 done
-[ -n "$wid" ] || fail "no window within 10 s"
+[ -n "$wid" ] || fail "hang guard: no window within $((waits / 10)) s"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 if [ "$WIDTH" != 400 ] || [ "$HEIGHT" != 240 ]; then fail "window is ${WIDTH}x${HEIGHT}, not 400x240"; fi
 
 # The title replaces the loading screen once every picture is loaded.
 title=
-for _ in $(seq 50); do
+for _ in $(seq "$waits"); do
     shot "$work/title.bmp" || fail "screenshot failed"
     if "$paxshot" picture "$work/title.bmp" "$ready/gfx/logo.bmp" 0 60 0 0 0 >/dev/null; then
         title=yes
@@ -113,7 +122,7 @@ for _ in $(seq 50); do
     fi
     sleep 0.1
 done
-[ -n "$title" ] || fail "the logo never appeared at (40, 60) of the window"
+[ -n "$title" ] || fail "hang guard: the logo did not appear at (40, 60) of the window within $((waits / 10)) s or more"
 [ "$("$paxshot" size "$work/title.bmp")" = "400 240" ] || fail "screenshot is not 400x240"
 "$paxshot" bands "$work/title.bmp" >/dev/null || fail "the bands beside the picture are not black"
 if "$paxshot" picture "$work/title.bmp" "$ready/gfx/logo.bmp" 1 60 0 0 0 >/dev/null; then
@@ -144,12 +153,12 @@ for press in 1 2 3; do
 done
 
 xdotool keydown Escape
-for _ in $(seq 50); do
+for _ in $(seq "$waits"); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
 xdotool keyup Escape 2>/dev/null
-kill -0 "$pid" 2>/dev/null && fail "escape did not end the program within 5 s"
+kill -0 "$pid" 2>/dev/null && fail "hang guard: escape did not end the program within $((waits / 10)) s"
 wait "$pid"
 status=$?
 pid=

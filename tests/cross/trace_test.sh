@@ -41,6 +41,10 @@ EXTRA="$EXTRA CUP CDOWN CLEFT CRIGHT CFIRE CQUIT"
 
 failures=0
 
+# Hang guards, not checks: every run is stopped only far beyond what it needs under emulation on
+# a slow machine. PAX_GUARD_SCALE is the factor the console stage gives emulated runs.
+GUARD=$((60 * ${PAX_GUARD_SCALE:-1}))
+
 # Runs one binary: run SIDE NAME SCRIPT BOT BOT_ARG; SIDE is native or target, BOT tracebot,
 # wholegamebot or empty for none.
 run() {
@@ -51,7 +55,7 @@ run() {
     printf '%b' "$script" >"$dir/script.txt"
     local env=(env -i PATH="$PATH" HOME="${HOME:-/}" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
                PAX_SCRIPT="$dir/script.txt" PAX_TRACE="$dir/trace.txt" PAX_SOUNDLOG="$dir/sound.txt"
-               PAX_SHOT_DIR="$dir/shots" PAX_TRACE_EXTRA="$EXTRA" PAX_MAX_SECONDS=400)
+               PAX_SHOT_DIR="$dir/shots" PAX_TRACE_EXTRA="$EXTRA" PAX_MAX_SECONDS=$GUARD)
     [ -n "$bot" ] && env+=(PAX_BOT="$tree/tests/libpax$bot.so" PAX_BOT_ARG="$botArg")
     local command
     if [ "$side" = native ]; then
@@ -61,8 +65,12 @@ run() {
         command=("${env[@]}" "${EMULATOR[@]}" -E LD_PRELOAD="$tree/tests/libpaxharness.so"
                  "$tree/game/paxteron")
     fi
-    (cd "$DATA_DIR" && timeout 600 "${command[@]}" >"$dir/stdout.txt" 2>"$dir/stderr.txt")
-    echo $? >"$dir/status.txt"
+    (cd "$DATA_DIR" && timeout -s KILL $((GUARD + 30)) "${command[@]}" >"$dir/stdout.txt" 2>"$dir/stderr.txt")
+    local status=$?
+    echo $status >"$dir/status.txt"
+    if [ $status = 125 ] || [ $status = 137 ]; then
+        echo "HANG GUARD: the $side run of $name was stopped after $GUARD s or more of real time at frame $(wc -l <"$dir/trace.txt"); this is no verdict on the game (PAX_GUARD_SCALE raises the guard)"
+    fi
 }
 
 # The largest value of a trace column, over all frames.

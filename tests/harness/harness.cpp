@@ -19,6 +19,11 @@
 //                            quit                SDL's quit event
 //                            wait MS             sleep MS real ms on the game's thread (lets
 //                                                the real-time audio thread play meanwhile)
+//                            audio MS            hold the game's thread, sleeping, until SDL's
+//                                                disk audio driver has written MS more ms of
+//                                                sound into SDL_DISKAUDIOFILE (in the format the
+//                                                game opened): a capture then holds that much
+//                                                sound however fast the machine is
 //                            shot FILE.bmp       save the real screen at the first flip at or
 //                                                after <when> (a relative FILE is taken in
 //                                                PAX_SHOT_DIR when that is set)
@@ -29,13 +34,15 @@
 //                            at tick T reaches the first GetInput at or after T.
 //   PAX_SHOT_DIR=dir         folder for relative shot file names.
 //   PAX_TRACE=file           one line per frame shown, "key=value" columns separated by blanks:
-//                            frame tick rand xrand, then the game's globals GameState menu_index
-//                            menu_shake level lives percent dispPercent numPixelFill stackPointer
-//                            ActiveHench active_particles playerx playery bossx bossy ('-' when
-//                            the program does not export one). rand counts rand() calls on the
-//                            game's thread; xrand counts rand()/random() calls on other threads,
-//                            which share the C library's generator and would disturb the game's
-//                            sequence. Floats print with 9 significant digits.
+//                            frame tick rand xrand slept, then the game's globals GameState
+//                            menu_index menu_shake level lives percent dispPercent numPixelFill
+//                            stackPointer ActiveHench active_particles playerx playery bossx
+//                            bossy ('-' when the program does not export one). rand counts rand()
+//                            calls on the game's thread; xrand counts rand()/random() calls on
+//                            other threads, which share the C library's generator and would
+//                            disturb the game's sequence; slept is the ms the game's thread has
+//                            really slept in SDL_Delay (0 with the virtual clock). Floats print
+//                            with 9 significant digits.
 //   PAX_TRACE_EXTRA="a b:f"  more globals for the trace: a name is an int, name:f a float.
 //   PAX_SOUNDLOG=file        one line per mixer call: "tick=T call=NAME key=value...", for
 //                            Mix_OpenAudio, Mix_CloseAudio, Mix_LoadWAV_RW, Mix_FreeChunk,
@@ -45,7 +52,12 @@
 //                            logged call (Mix_CloseAudio halting the music) carries nested=1.
 //   PAX_MAX_TICKS=ms         virtual time limit (default 600000): beyond it one line goes to
 //                            standard error and the process ends with _exit(124).
-//   PAX_MAX_SECONDS=s        real time limit (default 60): one line and _exit(125).
+//   PAX_MAX_SECONDS=s        hang guard in real seconds (default 60 times PAX_GUARD_SCALE, 0
+//                            for none): once passed, one line saying so (the frames and ticks
+//                            reached) and _exit(125). It only stops a run that hangs; no
+//                            result may depend on it.
+//   PAX_GUARD_SCALE=n        the factor of every real-time guard (default 1); the console
+//                            stage raises it for emulated runs.
 //   PAX_FRAME_COST=ms        virtual ms added at every frame shown, the work of a frame
 //                            (default 0). The trace's tick is read before it is added.
 //   PAX_BOT=file.so          a bot (bot.h): paxBotFrame is called at every frame shown.
@@ -80,7 +92,7 @@
 
 namespace {
 
-enum Action { ACT_DOWN, ACT_UP, ACT_QUIT, ACT_WAIT, ACT_SHOT };
+enum Action { ACT_DOWN, ACT_UP, ACT_QUIT, ACT_WAIT, ACT_AUDIO, ACT_SHOT };
 
 struct ScriptEntry {
     bool byFrame;        // when counts frames shown instead of virtual ms
@@ -106,6 +118,7 @@ unsigned maxSeconds = 60;
 unsigned long frames;               // frames shown
 unsigned long randGame;             // rand() calls on the game's thread
 std::atomic<unsigned long> randOther;
+unsigned long sleptGame;            // ms the game's thread asked SDL_Delay to really sleep
 int videoModeDepth;                 // inside SDL_SetVideoMode: SDL's own clearing flips
 std::string shotDir;
 
@@ -117,6 +130,7 @@ bool traceVarsResolved;
 
 FILE *soundLog;
 std::mutex soundMutex;
+std::atomic<unsigned long> audioBytesPerSecond;  // of the device the game opened; 0 before
 std::map<const void *, std::string> streamNames;   // SDL_RWops -> file it reads
 std::map<const void *, std::string> chunkNames;    // Mix_Chunk -> effect file
 std::map<const void *, std::string> musicNames;    // Mix_Music -> music file
@@ -233,6 +247,11 @@ void loadScript(const char *path)
             e.value = (int)strtol(argument, &end, 10);
             if (*end || e.value < 0)
                 die(123, "script line %d: wait needs real milliseconds", number);
+        } else if (a == "audio" && n == 3) {
+            e.action = ACT_AUDIO;
+            e.value = (int)strtol(argument, &end, 10);
+            if (*end || e.value < 0)
+                die(123, "script line %d: audio needs milliseconds of sound", number);
         } else if (a == "shot" && n == 3) {
             e.action = ACT_SHOT;
             e.file = argument;
@@ -311,11 +330,38 @@ void sleepReal(unsigned ms)
     }
 }
 
-// Ends the run after PAX_MAX_SECONDS of real time, whatever the game is doing.
+// The size of a file in bytes; 0 while it does not exist.
+long fileSize(const char *path)
+{
+    FILE *f = fopen(path, "rb");
+    if (!f)
+        return 0;
+    fseek(f, 0, SEEK_END);
+    long size = ftell(f);
+    fclose(f);
+    return size < 0 ? 0 : size;
+}
+
+// Sleeps until the disk audio driver's file has grown by ms of sound. The watchdog ends a hold
+// whose sound never comes.
+void holdForAudio(unsigned ms)
+{
+    const char *path = getenv("SDL_DISKAUDIOFILE");
+    if (!path || !*path || !audioBytesPerSecond)
+        die(123, "script: audio needs SDL's disk audio driver with SDL_DISKAUDIOFILE and an open device");
+    long want = fileSize(path) + (long)(audioBytesPerSecond * ms / 1000);
+    while (fileSize(path) < want)
+        sleepReal(2);
+}
+
+// Ends the run after PAX_MAX_SECONDS of real time, whatever the game is doing. This is a hang
+// guard: the line says so, so that a slow machine is never taken for a wrong result.
 void *watchdog(void *)
 {
     sleepReal(maxSeconds * 1000);
-    die(125, "real time limit of %u s passed (PAX_MAX_SECONDS), frame %lu", maxSeconds, frames);
+    die(125, "hang guard: stopped after %u s of real time (PAX_MAX_SECONDS), at frame %lu, virtual "
+        "tick %u; the game hung or this machine is far slower than the guard allows", maxSeconds,
+        frames, (unsigned)vnow);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -387,8 +433,8 @@ void traceFrame(Uint32 tick)
             v.address = programGlobal(v.name.c_str());
         traceVarsResolved = true;
     }
-    fprintf(traceFile, "frame=%lu tick=%u rand=%lu xrand=%lu", frames, (unsigned)tick, randGame,
-        randOther.load());
+    fprintf(traceFile, "frame=%lu tick=%u rand=%lu xrand=%lu slept=%lu", frames, (unsigned)tick,
+        randGame, randOther.load(), sleptGame);
     for (const TraceVar &v : traceVars) {
         if (!v.address)
             fprintf(traceFile, " %s=-", v.name.c_str());
@@ -529,7 +575,7 @@ void harnessStart()
             die(123, "PAX_CLOCK=%s: expected virtual or real", clock);
     }
     maxTicks = (Uint32)envNumber("PAX_MAX_TICKS", 600000);
-    maxSeconds = (unsigned)envNumber("PAX_MAX_SECONDS", 60);
+    maxSeconds = (unsigned)envNumber("PAX_MAX_SECONDS", 60 * envNumber("PAX_GUARD_SCALE", 1));
     frameCost = (Uint32)envNumber("PAX_FRAME_COST", 0);
     if (const char *dir = getenv("PAX_SHOT_DIR"))
         shotDir = dir;
@@ -577,6 +623,8 @@ extern "C" void SDL_Delay(Uint32 ms)
         advance(ms);
         return;
     }
+    if (onGameThread())
+        sleptGame += ms;
     next(realDelay, "SDL_Delay")(ms);
 }
 
@@ -603,6 +651,8 @@ extern "C" int SDL_PollEvent(SDL_Event *event)
                 push(quitEvent());
             else if (e.action == ACT_WAIT)
                 sleepReal(e.value);
+            else if (e.action == ACT_AUDIO)
+                holdForAudio(e.value);
         }
     }
     return next(real, "SDL_PollEvent")(event);
@@ -696,6 +746,8 @@ extern "C" int Mix_OpenAudio(int frequency, Uint16 format, int channels, int chu
     static int (*real)(int, Uint16, int, int);
     MixerCall call;
     int result = next(real, "Mix_OpenAudio")(frequency, format, channels, chunksize);
+    if (result == 0)
+        audioBytesPerSecond = (unsigned long)frequency * channels * ((format & 0xFF) / 8);
     std::lock_guard<std::mutex> lock(soundMutex);
     logSound("Mix_OpenAudio", "frequency=%d format=0x%04x channels=%d chunksize=%d result=%d",
         frequency, (unsigned)format, channels, chunksize, result);

@@ -44,6 +44,14 @@ long num(const Record &record, const std::string &key)
     return *end ? LONG_MIN : value;
 }
 
+// PAX_GUARD_SCALE as a whole number of at least 1; anything else counts as 1.
+unsigned guardScale()
+{
+    const char *text = getenv("PAX_GUARD_SCALE");
+    long value = text ? strtol(text, nullptr, 10) : 1;
+    return value >= 1 && value <= 1000 ? (unsigned)value : 1;
+}
+
 // The build's ready folder: the binary beside gfx/, gfx/b/ and sound/.
 std::string readyFolder() { return PAX_GAME_DIR; }
 
@@ -168,15 +176,17 @@ static std::vector<std::string> childEnvironment(const RunOptions &o, const std:
             setEnv(env, "PAX_FRAME_COST=" + std::to_string(o.frameCost));
         if (o.maxTicks)
             setEnv(env, "PAX_MAX_TICKS=" + std::to_string(o.maxTicks));
-        setEnv(env, "PAX_MAX_SECONDS=" + std::to_string(o.timeoutSeconds + 5));
+        // The harness's own guard lies behind the runner's, so that the runner's plain report
+        // comes first; it still stops a run that nobody waits for.
+        setEnv(env, "PAX_MAX_SECONDS=" + std::to_string((o.guardSeconds + 5) * guardScale()));
     }
     for (const std::string &e : o.env)
         setEnv(env, e);
     return env;
 }
 
-// Runs the binary in its working directory with the harness, waits for it (killing it after
-// the timeout), and reads back its output, trace and sound log.
+// Runs the binary in its working directory with the harness, waits for it (killing it when
+// its hang guard passes), and reads back its output, trace and sound log.
 GameRun runGame(const RunOptions &o)
 {
     GameRun run;
@@ -217,14 +227,16 @@ GameRun runGame(const RunOptions &o)
     }
 
     int wstatus = 0;
+    run.guard = o.guardSeconds * guardScale();
     struct timespec start, now;
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
         pid_t done = waitpid(pid, &wstatus, WNOHANG);
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        run.seconds = (double)(now.tv_sec - start.tv_sec) + (now.tv_nsec - start.tv_nsec) / 1e9;
         if (done == pid)
             break;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        if (now.tv_sec - start.tv_sec >= (time_t)o.timeoutSeconds) {
+        if (run.seconds >= run.guard) {
             kill(pid, SIGKILL);
             waitpid(pid, &wstatus, 0);
             run.timedOut = true;
@@ -239,6 +251,13 @@ GameRun runGame(const RunOptions &o)
     run.err = readFile(errPath);
     run.frames = readRecords(run.dir + "/trace.txt");
     run.sounds = readRecords(run.dir + "/sound.txt");
+    // A run that needs much of its guard on a normal machine leaves too little room for a slow
+    // one: say so where the test's output shows it, without changing any verdict.
+    if (run.timedOut)
+        fprintf(stderr, "paxrun: %s\n", run.summary().c_str());
+    else if (run.seconds * 5 > run.guard)
+        fprintf(stderr, "paxrun: note: the run took %.1f s, more than a fifth of its %u s hang guard\n",
+                run.seconds, run.guard);
     return run;
 }
 
@@ -259,9 +278,12 @@ std::vector<Record> GameRun::soundCalls(const std::string &call) const
 std::string GameRun::summary() const
 {
     std::ostringstream s;
-    if (timedOut)
-        s << "timed out";
-    else if (exited)
+    if (timedOut) {
+        std::string tick = frames.empty() ? "-" : frames.back().count("tick") ? frames.back().at("tick") : "-";
+        s << "HANG GUARD: the runner stopped the game after " << guard << " s of real time, at frame "
+          << frames.size() << ", virtual tick " << tick << ". This is no verdict on the game: it hung, "
+          << "or this machine is far slower than the guard allows (PAX_GUARD_SCALE raises every guard)";
+    } else if (exited)
         s << "exit status " << status;
     else
         s << "killed by signal " << signal;

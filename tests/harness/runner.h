@@ -34,14 +34,22 @@ struct RunOptions {
     bool harness = true;            // false: the plain binary, no preload (no trace or log)
     unsigned frameCost = 0;         // PAX_FRAME_COST
     unsigned maxTicks = 0;          // PAX_MAX_TICKS; 0: the harness's default
-    unsigned timeoutSeconds = 30;   // real time after which the runner kills the game
+    // The hang guard: real seconds after which the runner kills the game, times guardScale().
+    // It only stops a run that hangs; size it from the work with a wide margin.
+    unsigned guardSeconds = 30;
 };
 
+// The factor of every real-time guard: PAX_GUARD_SCALE (default 1), which the console stage
+// raises for runs under emulation.
+unsigned guardScale();
+
 struct GameRun {
-    bool exited = false;            // ended by exit, not by a signal or the runner's timeout
+    bool exited = false;            // ended by exit, not by a signal or the runner's hang guard
     int status = -1;                // exit status 0..255 when exited
     int signal = 0;                 // the signal that ended it, if any
-    bool timedOut = false;
+    bool timedOut = false;          // stopped by the hang guard
+    double seconds = 0;             // real time the run took
+    unsigned guard = 0;             // the hang guard it ran under, in real seconds
     std::string out, err;           // standard output and standard error, byte for byte
     std::vector<Record> frames;     // the trace: one record per frame shown
     std::vector<Record> sounds;     // the sound log: one record per mixer call
@@ -56,7 +64,7 @@ struct GameRun {
     std::string summary() const;
 };
 
-// Runs the game to its end (or the timeout) and collects what it did.
+// Runs the game to its end (or the hang guard) and collects what it did.
 GameRun runGame(const RunOptions &options);
 
 // The ready folder of the build, and a picture from it loaded once per path.

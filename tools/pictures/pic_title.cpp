@@ -1,7 +1,7 @@
 // pic_title.cpp — the title screen's own pictures: the PAXTERON logo on black, the three menu
 // lines on white, and the 79-frame title animation of a girl in a wheat field at sunset.
 
-#include "pictures.h"
+#include "pictures/pictures.h"
 
 #include <cstring>
 

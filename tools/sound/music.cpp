@@ -4,8 +4,8 @@
 // Melodies are made once per letter from motifs fitted to the chords, so a section that comes
 // back plays the same tune; a deterministic generator seeded per song makes every choice.
 
-#include "music.h"
-#include "sounds.h"
+#include "sound/music.h"
+#include "sound/sounds.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // stored (key colour, dithering strength).
 
 #include "datafile.h"
-#include "pictures.h"
+#include "pictures/pictures.h"
 
 // One entry of the list: the painter's canvas reduced to 8 bits and written to the full path.
 static DataFile picture(const std::string &path, Canvas (*paint)(), Key key, float dither)

@@ -2,7 +2,7 @@
 # sound_table.sh — listen by numbers: measures every effect and module in a data folder's
 # sound/ and prints a table of file, length, peak and RMS.
 #
-# Usage: tools/sound_table.sh DATA_DIR [--raw]
+# Usage: tools/sound/sound_table.sh DATA_DIR [--raw]
 # Effects are measured as they are; modules are first rendered with xmp (44.1 kHz stereo,
 # looping off, so the render ends where the song would start over). With --raw the output is
 # one line per file, "name seconds peak rms" with linear amplitudes, for scripts.

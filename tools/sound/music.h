@@ -4,7 +4,7 @@
 #ifndef PAXGEN_MUSIC_H
 #define PAXGEN_MUSIC_H
 
-#include "mod.h"
+#include "formats/mod.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // The game shows every picture in 16-bit 5-6-5, so colours are binned, matched and dithered at
 // that precision: the palette only has to be good where the display can tell colours apart.
 
-#include "pictures.h"
+#include "pictures/pictures.h"
 
 #include <map>
 

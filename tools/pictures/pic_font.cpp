@@ -4,7 +4,7 @@
 // one pixel bolder, filled with a warm top-to-bottom gradient and wrapped in a dark outline and
 // a drop shadow, so that the status texts read over any background.
 
-#include "pictures.h"
+#include "pictures/pictures.h"
 
 const char *const fontMap = " !'ch%l`()u+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 

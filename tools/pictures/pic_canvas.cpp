@@ -1,7 +1,7 @@
 // pic_canvas.cpp — the painting toolkit of the pictures: canvases, blending, hashing, value
 // noise and distances. Everything is deterministic: randomness comes from integer hashes.
 
-#include "pictures.h"
+#include "pictures/pictures.h"
 
 #include <atomic>
 #include <thread>

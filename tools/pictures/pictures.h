@@ -4,7 +4,7 @@
 #ifndef PAXGEN_PICTURES_H
 #define PAXGEN_PICTURES_H
 
-#include "bmp.h"
+#include "formats/bmp.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 // Section fields: melody letter, harmony, groove (-1 none), bass (-1 none), chord style,
 // lead style, variation (0 plain, 1 drum fill, 2 fill and varied lead, 3 sparse drums).
 
-#include "music.h"
-#include "sounds.h"
+#include "sound/music.h"
+#include "sound/sounds.h"
 
 // Shorthands that keep the form tables readable.
 enum { NO = -1 };

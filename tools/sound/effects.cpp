@@ -1,7 +1,7 @@
 // effects.cpp — the seven sound effects, each a small pure function of time computed at the
 // mixer's rate, then faded at both edges and scaled to a peak of -1 dBFS.
 
-#include "sounds.h"
+#include "sound/sounds.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // from harmonic tables (a bright attack settling into a sustain that loops without a seam),
 // and a drum kit of pitch-swept sines and filtered noise.
 
-#include "music.h"
-#include "sounds.h"
+#include "sound/music.h"
+#include "sound/sounds.h"
 
 #include <algorithm>
 #include <cmath>

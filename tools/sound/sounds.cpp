@@ -1,8 +1,8 @@
 // sounds.cpp — lists every effect and module under sound/ with the function that writes it.
 
 #include "datafile.h"
-#include "sounds.h"
-#include "wav.h"
+#include "sound/sounds.h"
+#include "formats/wav.h"
 
 // The effects in the game's index order, each with the function that computes it.
 static const struct {

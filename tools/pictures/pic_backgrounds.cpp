@@ -2,7 +2,7 @@
 // name. The top 240 rows are what play reveals; the level-over pan shows the whole height, so
 // every scene has its horizon near the middle and something to see above and below it.
 
-#include "pictures.h"
+#include "pictures/pictures.h"
 
 namespace {
 

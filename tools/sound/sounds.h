@@ -3,7 +3,7 @@
 #ifndef PAXGEN_SOUNDS_H
 #define PAXGEN_SOUNDS_H
 
-#include "mod.h"
+#include "formats/mod.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 // the "M.K." tag), the patterns, then the 8-bit signed sample data. Word fields are
 // big-endian and counted in 16-bit words, as ProTracker stores them.
 
-#include "mod.h"
+#include "formats/mod.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // wav.cpp — the WAV writer: RIFF PCM 16-bit, every field written byte by byte, least
 // significant byte first, so the file is the same on any host.
 
-#include "wav.h"
+#include "formats/wav.h"
 
 #include <cstdio>
 

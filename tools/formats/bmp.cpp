@@ -4,7 +4,7 @@
 // same whatever the byte order of the machine that runs the generator. Rows are stored bottom-up
 // as the format wants; callers hand them top row first.
 
-#include "bmp.h"
+#include "formats/bmp.h"
 
 #include <cstdio>
 

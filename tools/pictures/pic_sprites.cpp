@@ -4,7 +4,7 @@
 // Every sheet loops: each frame is painted from a phase in [0, 1) so that the frame after the
 // last is the first again, and no opaque pixel is ever the key's black.
 
-#include "pictures.h"
+#include "pictures/pictures.h"
 
 // Paints frame f of a sheet of cw x ch cells, `perRow` a row, into the sheet.
 static void placeFrame(Canvas &sheet, const Canvas &cell, int f, int perRow)

@@ -2,7 +2,7 @@
 # contact_sheet.sh — composes every generated picture, and a few frames of each animation sheet,
 # into one PNG for looking at the art at a glance.
 #
-# Usage: tools/contact_sheet.sh DATA_DIR [OUT.png]   (DATA_DIR holds gfx/ as paxgen writes it)
+# Usage: tools/pictures/contact_sheet.sh DATA_DIR [OUT.png]   (DATA_DIR holds gfx/ as paxgen writes it)
 # Needs ImageMagick's convert and montage. Key colours are shown as a dark slate blue so that
 # transparency stands out from the pictures' own dark outlines.
 set -e

@@ -1,7 +1,7 @@
 // pic_glyphs.cpp — the letter shapes shared by the font, the logo and the menu lines: a 5x7 grid
 // per character, and a stroke rendering of that grid for large smooth letters.
 
-#include "pictures.h"
+#include "pictures/pictures.h"
 
 #include <cstring>
 
