@@ -96,7 +96,7 @@ selected() {
 }
 
 cd "$ready" || fail "no ready folder $ready"
-env -u LD_PRELOAD SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+env -u LD_PRELOAD -u PAXTERON_SCALE -u PAXTERON_FULLSCREEN SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
     LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions:print_suppressions=0" \
     "$game" >"$work/out" 2>"$work/err" &
 pid=$!
