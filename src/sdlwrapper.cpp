@@ -397,34 +397,30 @@ template <int N> static void enlargeSpan(const Enlarging &e, int sy, int first, 
         memcpy(d + (size_t)j * e.dst->pitch, d, bytes);
 }
 
+// Whether 16 pixels of two rows are equal, compared as four 64-bit words (read with memcpy, so
+// that nothing is assumed of alignment).
+static inline bool sameSixteen(const Uint16 *a, const Uint16 *b)
+{
+    Uint64 p[4], q[4];
+    memcpy(p, a, 32);
+    memcpy(q, b, 32);
+    return !((p[0] ^ q[0]) | (p[1] ^ q[1]) | (p[2] ^ q[2]) | (p[3] ^ q[3]));
+}
+
 // The first and the last pixel in which two rows of w pixels differ; false when they are equal.
-// Four pixels are compared at a time (read with memcpy, so nothing is assumed of alignment).
+// Each end is searched 16 pixels at a time, then pixel by pixel.
 static bool changedSpan(const Uint16 *a, const Uint16 *b, int w, int &first, int &last)
 {
-    if (!memcmp(a, b, (size_t)w * 2))
-        return false;
     int i = 0;
-    for (;; i += 4) {
-        Uint64 p, q;
-        if (i + 4 > w)
-            break;
-        memcpy(&p, a + i, 8);
-        memcpy(&q, b + i, 8);
-        if (p != q)
-            break;
-    }
-    while (a[i] == b[i])
+    while (i + 16 <= w && sameSixteen(a + i, b + i))
+        i += 16;
+    while (i < w && a[i] == b[i])
         i++;
+    if (i == w)
+        return false;
     int j = w;
-    for (;; j -= 4) {
-        Uint64 p, q;
-        if (j - 4 < i)
-            break;
-        memcpy(&p, a + j - 4, 8);
-        memcpy(&q, b + j - 4, 8);
-        if (p != q)
-            break;
-    }
+    while (j - 16 > i && sameSixteen(a + j - 16, b + j - 16))
+        j -= 16;
     while (a[j - 1] == b[j - 1])
         j--;
     first = i;
