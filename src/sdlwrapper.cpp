@@ -14,7 +14,8 @@
 // converter below, which maps 16-bit pixels to 32-, 24- or 16-bit ones through two small tables.
 // SDL_DisplayFormat then answers with the game's 16-bit format, so that the pictures blit onto
 // the game's surface without conversion, as on the console. Without PAXTERON_SCALE (or with it
-// empty) none of this runs and the console's behaviour is unchanged.
+// empty) none of this runs, SDL_DisplayFormat is SDL's own, and the console's behaviour is
+// unchanged.
 
 #include "game.h"
 
@@ -70,6 +71,8 @@ static const int MAX_WINDOW_SCALE = 8;
 // The largest scale, at least 1, at which a w x h picture fits an area of areaW x areaH.
 int largestScale(int areaW, int areaH, int w, int h)
 {
+    if (w < 1 || h < 1)
+        return 1;
     int n = 1;
     while ((n + 1) * w <= areaW && (n + 1) * h <= areaH)
         n++;
