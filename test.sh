@@ -3,8 +3,9 @@
 #
 # The suite runs three times: the whole of it on the normal build, then the unit tests once more
 # on a build with AddressSanitizer and UndefinedBehaviorSanitizer, then all of it cross-built for
-# the console's mipsel CPU under emulation. The exit status is the suite's. After each stage a
-# report sets every test's time beside its hang guard (tests/guard_report.sh).
+# the console's mipsel CPU under emulation; then the device build's checks, when asked (below).
+# The exit status is the suite's. After each stage a report sets every test's time beside its
+# hang guard (tests/guard_report.sh).
 set -u
 source "$(dirname "$0")/scripts/setup.sh"
 pax_require $PAX_BUILD_PACKAGES $PAX_TEST_PACKAGES
@@ -26,5 +27,13 @@ pax_build "$PAX_ROOT/build-sanitize" -DPAX_SANITIZE=ON -DPAX_TESTS=ON -DPAX_BENC
 
 echo "== the console build: cross-compiled for mipsel, every test under qemu-mipsel"
 "$PAX_ROOT/scripts/cross-test.sh" "$PAX_ROOT/build-mipsel" "$PAX_ROOT/build" || status=1
+
+# The device build (static, MIPS32 release 1, soft float) only once its runtime has been built
+# here, or when asked with PAX_DEVICE=1: building the runtime takes minutes.
+if [ "${PAX_DEVICE:-0}" = 1 ] || [ -f "$PAX_ROOT/build-device/runtime/.complete" ]; then
+    echo "== the device build: static MIPS32 release 1 with soft float, under qemu's 4KEcR1"
+    PAX_NATIVE_BUILD="$PAX_ROOT/build" "$PAX_ROOT/scripts/device-build.sh" "$PAX_ROOT/build-device" &&
+        "$PAX_ROOT/scripts/device-test.sh" "$PAX_ROOT/build-device" "$PAX_ROOT/build" || status=1
+fi
 
 exit $status

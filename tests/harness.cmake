@@ -34,7 +34,7 @@ function(pax_program_test name)
   add_dependencies(${name} paxprobebot)
   target_compile_definitions(${name} PRIVATE PAX_PROBE_BOT="$<TARGET_FILE:paxprobebot>")
   add_test(NAME ${name} COMMAND ${name})
-  pax_guard(${name} 120)
+  pax_guard(${name} 300)
 endfunction()
 
 pax_program_test(wholeprogram_test ${CMAKE_CURRENT_SOURCE_DIR}/wholeprogram_test.cpp)

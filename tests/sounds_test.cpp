@@ -1,10 +1,12 @@
 // sounds_test.cpp — the generated sound: the WAV and MOD writers round-trip through SDL_mixer
-// (the same library the game plays them with), every effect and module under sound/ loads
-// and keeps its limits, the modules loop as whole songs, and the generator is deterministic.
-// Runs in the ready folder with SDL's dummy audio driver.
+// (the same library the game plays them with), SDL_mixer follows a module's jump back to its
+// loop, every effect and module under sound/ loads and keeps its limits, the effects have
+// their shapes, and the generator is deterministic. Runs in the ready folder with SDL's dummy
+// audio driver (the loop test switches to the disk driver, which mixes as fast as it can).
 
 #include "formats/mod.h"
 #include "formats/wav.h"
+#include "sound/modread.h"
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
@@ -195,7 +197,15 @@ TEST_F(Mixer, WrittenModulePlaysItsNoteAtThePeriodsPitchAndVolume)
         SDL_UnlockAudio();
         Mix_SetPostMix(capture, nullptr);
         Mix_PlayMusic(music, 0);
-        SDL_Delay(500);
+        // 0.4 s of sound, however long the machine takes for it; the guard only stops a mixer
+        // that does not run at all.
+        bool enough = false;
+        for (int waited = 0; waited < 60000 && !enough; waited += 5) {
+            SDL_Delay(5);
+            SDL_LockAudio();
+            enough = captured.size() >= size_t(0.4 * 22050) * 2;
+            SDL_UnlockAudio();
+        }
         Mix_HaltMusic();
         Mix_SetPostMix(nullptr, nullptr);
         SDL_LockAudio();
@@ -233,6 +243,112 @@ TEST_F(Mixer, WrittenModulePlaysItsNoteAtThePeriodsPitchAndVolume)
     rmdir(dir.c_str());
 }
 
+// The audio device opened as the game opens it, but with SDL's disk driver writing to
+// /dev/null without pauses: the mixer then runs as fast as the machine allows, and seconds of
+// music are captured in a fraction of that.
+class FastMixer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+        setenv("SDL_DISKAUDIODELAY", "0", 1);
+        SDL_Init(SDL_INIT_AUDIO);
+        ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 1024), 0) << Mix_GetError();
+    }
+    static void TearDownTestSuite()
+    {
+        Mix_CloseAudio();
+        SDL_Quit();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+};
+
+// The pitch in Hz of the left channel of captured stereo frames [from, to): upward zero
+// crossings counted over the span.
+static double pitchOf(const std::vector<int16_t> &stereo, size_t from, size_t to)
+{
+    int rises = 0, first = -1, last = -1;
+    for (size_t i = from + 1; i < to && 2 * i < stereo.size(); i++)
+        if (stereo[2 * (i - 1)] < 0 && stereo[2 * i] >= 0) {
+            if (first < 0)
+                first = int(i);
+            last = int(i);
+            rises++;
+        }
+    return rises > 1 ? (rises - 1) * 22050.0 / (last - first) : 0;
+}
+
+TEST_F(FastMixer, PlayingOnLikeTheGameFollowsTheJumpBackOnlyWithItsBreak)
+{
+    // Three patterns of one square-wave note each, 1.28 s apiece; the last one's last row
+    // goes back to order entry 1. Played as the game plays music (looping for ever), the
+    // fourth stretch of 1.28 s is the loop's first pattern, or the song from the top.
+    const struct {
+        const char *what;
+        bool withBreak;
+        int expectNote;
+    } cases[] = {{"the jump with the break beside it", true, 12}, {"the jump alone", false, 0}};
+    std::string dir = tempFolder();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Module m;
+        m.samples[0].data.resize(256);
+        for (int i = 0; i < 256; i++)
+            m.samples[0].data[i] = int8_t((i % 32) < 16 ? 100 : -100);
+        m.samples[0].loopLength = 256;
+        m.patterns.resize(3);
+        for (int p = 0; p < 3; p++)
+            m.patterns[p].cell[0][1] = {amigaPeriod(12 * p), 1, 0, 0};
+        m.patterns[0].cell[0][2] = {0, 0, 0xF, 2};
+        m.patterns[0].cell[0][3] = {0, 0, 0xF, 250};
+        if (c.withBreak) {
+            setLoopBack(m.patterns[2].cell[63][2], m.patterns[2].cell[63][3], 1);
+        } else {
+            m.patterns[2].cell[63][3].effect = 0xB;
+            m.patterns[2].cell[63][3].param = 1;
+        }
+        m.order = {0, 1, 2};
+        std::string path = dir + "/loop.mod";
+        ASSERT_TRUE(writeMod(path, m));
+        Mix_Music *music = Mix_LoadMUS(path.c_str());
+        ASSERT_NE(music, nullptr) << Mix_GetError();
+        SDL_LockAudio();
+        captured.clear();
+        SDL_UnlockAudio();
+        Mix_SetPostMix(capture, nullptr);
+        Mix_PlayMusic(music, -1);
+        // 5.5 s of sound; the guard only stops a mixer that does not run at all.
+        const size_t want = size_t(5.5 * 22050) * 2;
+        bool enough = false;
+        for (int waited = 0; waited < 60000 && !enough; waited += 5) {
+            SDL_Delay(5);
+            SDL_LockAudio();
+            enough = captured.size() >= want;
+            SDL_UnlockAudio();
+        }
+        Mix_HaltMusic();
+        Mix_SetPostMix(nullptr, nullptr);
+        Mix_FreeMusic(music);
+        ASSERT_TRUE(enough) << "stopped by the 60 s guard: the mixer captured too little";
+        SDL_LockAudio();
+        std::vector<int16_t> sound = captured;
+        SDL_UnlockAudio();
+        const double pattern = 64 * 2 * 2.5 / 250;
+        auto at = [&](double seconds) { return size_t(seconds * 22050); };
+        for (int p = 0; p < 3; p++) {
+            double expect = 3546895.0 / amigaPeriod(12 * p) / 32;
+            EXPECT_NEAR(pitchOf(sound, at(p * pattern + 0.1), at((p + 1) * pattern - 0.1)), expect, expect * 0.03)
+                << "pattern " << p;
+        }
+        double expect = 3546895.0 / amigaPeriod(c.expectNote) / 32;
+        EXPECT_NEAR(pitchOf(sound, at(3 * pattern + 0.1), at(4 * pattern - 0.1)), expect, expect * 0.03)
+            << "after the last pattern";
+        remove(path.c_str());
+    }
+    rmdir(dir.c_str());
+}
+
 // --- The generated files -------------------------------------------------------------------
 
 TEST_F(Mixer, EveryEffectLoadsAndKeepsItsLengthPeakAndQuietEdges)
@@ -241,7 +357,7 @@ TEST_F(Mixer, EveryEffectLoadsAndKeepsItsLengthPeakAndQuietEdges)
         const char *file;
         double minSeconds, maxSeconds;
     } limits[] = {
-        {EFFECT_FILES[0], 0.02, 0.08}, {EFFECT_FILES[1], 0.5, 1.0}, {EFFECT_FILES[2], 0.03, 0.15},
+        {EFFECT_FILES[0], 0.02, 0.08}, {EFFECT_FILES[1], 0.5, 1.0}, {EFFECT_FILES[2], 0.03, 0.06},
         {EFFECT_FILES[3], 0.55, 0.85}, {EFFECT_FILES[4], 1.0, 1.5}, {EFFECT_FILES[5], 1.5, 2.0},
         {EFFECT_FILES[6], 0.15, 0.6},
     };
@@ -269,6 +385,74 @@ TEST_F(Mixer, EveryEffectLoadsAndKeepsItsLengthPeakAndQuietEdges)
     }
 }
 
+// An effect's samples, read from its file as the generator writes it (mono, 16 bits).
+static std::vector<int16_t> effectSamples(const char *file)
+{
+    std::vector<uint8_t> b = readFile(file);
+    std::vector<int16_t> s;
+    for (size_t i = 44; i + 1 < b.size(); i += 2)
+        s.push_back(int16_t(b[i] | b[i + 1] << 8));
+    return s;
+}
+
+// The level in dB (full scale 0) of samples [from, from + count) of a 22050 Hz effect.
+static double levelOf(const std::vector<int16_t> &s, double from, double count)
+{
+    double sum = 0;
+    size_t a = size_t(from * 22050), n = size_t(count * 22050);
+    for (size_t i = a; i < a + n && i < s.size(); i++)
+        sum += double(s[i]) * s[i];
+    return 10 * log10(sum / double(n) / (32768.0 * 32768.0) + 1e-12);
+}
+
+TEST(Effects, TheFanfaresHeldChordFallsBackAndSwells)
+{
+    // The chord is held from 0.39 s to 1.19 s; levels of 50 ms windows.
+    std::vector<int16_t> s = effectSamples("sound/excellnt.wav");
+    ASSERT_GT(s.size(), size_t(1.25 * 22050));
+    double attack = levelOf(s, 0.40, 0.05), dip = 0, swell = -200;
+    dip = levelOf(s, 0.55, 0.05);
+    for (double t = 0.55; t < 0.85; t += 0.05)
+        dip = std::min(dip, levelOf(s, t, 0.05));
+    for (double t = 0.90; t < 1.15; t += 0.05)
+        swell = std::max(swell, levelOf(s, t, 0.05));
+    EXPECT_LE(dip, attack - 4) << "no fall after the attack";
+    EXPECT_LE(dip, swell - 4) << "no swell before the release";
+}
+
+// The spectral centroid between 300 and 3000 Hz of 30 ms of a 22050 Hz effect from `from` s.
+static double centroidOf(const std::vector<int16_t> &s, double from)
+{
+    size_t a = size_t(from * 22050), n = size_t(0.03 * 22050);
+    double weighted = 0, total = 0;
+    for (int f = 300; f <= 3000; f += 50) {
+        double re = 0, im = 0;
+        for (size_t i = 0; i < n && a + i < s.size(); i++) {
+            double w = 2 * M_PI * f * double(i) / 22050;
+            re += s[a + i] * cos(w);
+            im += s[a + i] * sin(w);
+        }
+        weighted += f * (re * re + im * im);
+        total += re * re + im * im;
+    }
+    return total > 0 ? weighted / total : 0;
+}
+
+TEST(Effects, TheLaughMovesItsVowels)
+{
+    // Syllables start every 0.25 s from 0.06 s; the first four last 0.13 s, the last 0.55 s.
+    std::vector<int16_t> s = effectSamples("sound/evil_laugh.wav");
+    ASSERT_GT(s.size(), size_t(1.7 * 22050));
+    int moving = 0;
+    for (int syllable = 0; syllable < 4; syllable++) {
+        double start = 0.06 + 0.25 * syllable;
+        moving += fabs(centroidOf(s, start + 0.026) - centroidOf(s, start + 0.104)) >= 100;
+    }
+    EXPECT_GE(moving, 2) << "short syllables whose vowel moves by 100 Hz or more";
+    double held = 0.06 + 0.25 * 4;
+    EXPECT_GE(centroidOf(s, held + 0.055) - centroidOf(s, held + 0.495), 200) << "the held vowel stays put";
+}
+
 TEST_F(Mixer, EveryModuleLoads)
 {
     for (const char *file : MODULE_FILES) {
@@ -278,76 +462,21 @@ TEST_F(Mixer, EveryModuleLoads)
     }
 }
 
-// What a module file says about its song, read straight from its bytes.
-struct SongFacts {
-    bool valid = false;
-    bool jumps = false;          // a position jump (B) or pattern break (D) somewhere
-    int speed = 0, bpm = 0;      // set on the first row
-    double seconds = 0;          // playing time of the order list, once through
-    int distinctPatterns = 0;    // patterns of different content among those played
-    bool samplesFit = true;      // every sample's loop lies inside its data
-};
-
-// Reads a module's header and the patterns its order list plays.
-static SongFacts readSong(const std::vector<uint8_t> &b)
-{
-    SongFacts s;
-    if (b.size() < 1084 || std::string(b.begin() + 1080, b.begin() + 1084) != "M.K.")
-        return s;
-    int length = b[950], highest = 0;
-    for (int i = 0; i < 128; i++)
-        highest = std::max(highest, int(b[952 + i]));
-    size_t samplesAt = 1084 + size_t(highest + 1) * 1024, sampleBytes = 0;
-    for (int i = 0; i < 31; i++) {
-        const uint8_t *r = &b[20 + 30 * i + 22];
-        size_t len = size_t(r[0] << 8 | r[1]) * 2, ls = size_t(r[4] << 8 | r[5]) * 2,
-               ll = size_t(r[6] << 8 | r[7]) * 2;
-        sampleBytes += len;
-        if (ll > 2 && ls + ll > len)
-            s.samplesFit = false;
-    }
-    if (length < 1 || length > 128 || b.size() != samplesAt + sampleBytes)
-        return s;
-    s.valid = true;
-    int speed = 6, bpm = 125;
-    std::set<std::vector<uint8_t>> seen;
-    for (int o = 0; o < length; o++) {
-        const uint8_t *p = &b[1084 + size_t(b[952 + o]) * 1024];
-        seen.insert(std::vector<uint8_t>(p, p + 1024));
-        for (int r = 0; r < 64; r++) {
-            for (int c = 0; c < 4; c++) {
-                int effect = p[r * 16 + c * 4 + 2] & 0x0F, param = p[r * 16 + c * 4 + 3];
-                if (effect == 0xB || effect == 0xD)
-                    s.jumps = true;
-                if (effect == 0xF && param > 0 && param < 32)
-                    speed = param;
-                else if (effect == 0xF && param >= 32)
-                    bpm = param;
-            }
-            if (o == 0 && r == 0) {
-                s.speed = speed;
-                s.bpm = bpm;
-            }
-            s.seconds += speed * 2.5 / bpm;
-        }
-    }
-    s.distinctPatterns = int(seen.size());
-    return s;
-}
-
-TEST(Modules, EachPlaysAnArrangedMinuteAndLoopsAsAWhole)
+TEST(Modules, EachPlaysAnArrangedMinuteWithItsTempoSetOnTheFirstRow)
 {
     for (const char *file : MODULE_FILES) {
         SCOPED_TRACE(file);
-        SongFacts s = readSong(readFile(file));
-        ASSERT_TRUE(s.valid);
-        EXPECT_TRUE(s.samplesFit);
-        // No jump or break: the song always runs to the end of its order list and starts over.
-        EXPECT_FALSE(s.jumps);
+        ReadModule m = readModule(readFile(file));
+        ASSERT_TRUE(m.valid) << m.error;
+        for (const ReadSample &s : m.samples)
+            EXPECT_TRUE(!s.loops() || s.loopStart + s.loopLength <= s.length) << s.name;
         // The tempo is set on the very first row, so every pass starts alike.
-        EXPECT_NE(s.bpm, 125) << "tempo not set on the first row";
-        EXPECT_GE(s.seconds, 60.0);
-        EXPECT_GE(s.distinctPatterns, 6);
+        EXPECT_NE(m.rows[0].bpm, 125) << "tempo not set on the first row";
+        EXPECT_GE(m.seconds, 60.0);
+        std::set<int> played;
+        for (const PlayedRow &r : m.rows)
+            played.insert(r.pattern);
+        EXPECT_GE(played.size(), 6u);
     }
 }
 
@@ -355,15 +484,16 @@ TEST(Modules, EachHasATempoOfItsOwn)
 {
     std::set<int> tempos;
     for (const char *file : MODULE_FILES) {
-        SongFacts s = readSong(readFile(file));
-        tempos.insert(s.bpm * 32 / std::max(1, s.speed));
+        ReadModule m = readModule(readFile(file));
+        ASSERT_TRUE(m.valid) << file;
+        tempos.insert(m.rows[0].bpm * 32 / m.rows[0].speed);
     }
     EXPECT_EQ(tempos.size(), sizeof MODULE_FILES / sizeof MODULE_FILES[0]);
 }
 
 // --- The generator -------------------------------------------------------------------------
 
-TEST(Generator, WritesTheSameSoundBytesOnEveryRunWithinTenSeconds)
+TEST(Generator, WritesTheSameSoundBytesOnEveryRun)
 {
     std::string names;
     for (const char *f : EFFECT_FILES)
@@ -371,11 +501,14 @@ TEST(Generator, WritesTheSameSoundBytesOnEveryRunWithinTenSeconds)
     for (const char *f : MODULE_FILES)
         names += std::string(" ") + f;
     std::string dirs[2] = {tempFolder(), tempFolder()};
+    // How long a run takes is reported, not checked: the speed is a figure (README), and a
+    // slow or emulated machine must not fail the test for it.
     for (const std::string &dir : dirs) {
         auto start = std::chrono::steady_clock::now();
         ASSERT_EQ(system((std::string(PAXGEN_PATH) + " " + dir + names).c_str()), 0);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 10.0);
+        RecordProperty("seconds", std::to_string(seconds));
+        printf("paxgen wrote every sound in %.2f s\n", seconds);
     }
     for (const char *list : {"effects", "modules"}) {
         bool effects = std::string(list) == "effects";

@@ -12,6 +12,10 @@
 # (virtual tick, rand() calls, the game's globals, floats to 9 digits), the mixer log, the saved
 # screens, standard output and error, and the exit status. Each run must also reach the parts
 # of the game it is there for, or matching traces would prove little.
+#
+# PAX_TARGET_STATIC=1: the target is the static device program (scripts/device-test.sh), whose
+# test variant TARGET_DIR/tests/paxteron-harness has the harness and both bots linked in; it
+# runs under EMULATOR with nothing preloaded, and names the bots as the native side does.
 set -u
 
 if [ $# -lt 4 ]; then
@@ -22,8 +26,11 @@ NATIVE_DIR=$1 TARGET_DIR=$2 DATA_DIR=$3
 shift 3
 EMULATOR=("$@")
 
+STATIC=${PAX_TARGET_STATIC:-0}
 for d in "$NATIVE_DIR" "$TARGET_DIR"; do
-    for f in game/paxteron tests/libpaxharness.so tests/libpaxtracebot.so tests/libpaxwholegamebot.so; do
+    files="game/paxteron tests/libpaxharness.so tests/libpaxtracebot.so tests/libpaxwholegamebot.so"
+    [ "$d" = "$TARGET_DIR" ] && [ "$STATIC" = 1 ] && files="game/paxteron tests/paxteron-harness"
+    for f in $files; do
         [ -f "$d/$f" ] || { echo "FAIL: $d/$f is missing (the native tree is PAX_NATIVE_BUILD; build both)"; exit 1; }
     done
 done
@@ -60,6 +67,8 @@ run() {
     local command
     if [ "$side" = native ]; then
         command=("${env[@]}" LD_PRELOAD="$tree/tests/libpaxharness.so" "$tree/game/paxteron")
+    elif [ "$STATIC" = 1 ]; then
+        command=("${env[@]}" "${EMULATOR[@]}" "$tree/tests/paxteron-harness")
     else
         # The preload goes to the emulated program, not to the emulator.
         command=("${env[@]}" "${EMULATOR[@]}" -E LD_PRELOAD="$tree/tests/libpaxharness.so"

@@ -23,6 +23,15 @@ int amigaPeriod(int note)
     return PERIODS[note];
 }
 
+// A break to "row 64" (BCD 0x64) and the jump beside it.
+void setLoopBack(ModCell &breakCell, ModCell &jumpCell, int order)
+{
+    breakCell.effect = 0xD;
+    breakCell.param = 0x64;
+    jumpCell.effect = 0xB;
+    jumpCell.param = order;
+}
+
 // Appends a 16-bit value, high byte first.
 static void putWord(std::vector<uint8_t> &out, uint32_t v)
 {

@@ -46,6 +46,14 @@ struct Module {
 // The Amiga period of note n, counted in semitones from C-1 (0) to B-3 (35), at finetune 0.
 int amigaPeriod(int note);
 
+// Makes a row the last one played before order entry `order` (row 0) plays on: a pattern break
+// (Dxx) in breakCell, which must lie on a lower channel, and a position jump (Bxx) in jumpCell.
+// The break names row 64: ProTracker and xmp take a row past the last as row 0, and SDL_mixer's
+// player (libmikmod) follows a jump backwards, or one on the last order entry, only while a
+// break to a row other than 0 is pending on its row; otherwise it ends the song there and
+// SDL_mixer starts it over from the top.
+void setLoopBack(ModCell &breakCell, ModCell &jumpCell, int order);
+
 // The whole file as bytes, word fields big-endian as the format has them.
 std::vector<uint8_t> modBytes(const Module &m);
 

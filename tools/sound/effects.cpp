@@ -118,24 +118,24 @@ std::vector<int16_t> effectFill()
     return finish(x, 0.005, 0.25);
 }
 
-// A henchman popping: a bubble (a sine whose pitch jumps up quickly) over a short burst of
-// filtered noise, 120 ms.
+// A henchman popping: a bubble (a sine whose pitch jumps up from 450 to 1800 Hz in 12 ms and
+// dies away within a few of its periods) over a click of filtered noise, 55 ms in all.
 std::vector<int16_t> effectPop()
 {
-    int n = int(0.120 * RATE);
+    int n = int(0.055 * RATE);
     std::vector<double> x(n);
     Noise noise{0x1234567u};
     double phase = 0, lp = 0;
     for (int i = 0; i < n; i++) {
         double t = i / RATE;
-        double f = 350 * pow(4.0, ramp(t / 0.035));
+        double f = 450 * pow(4.0, ramp(t / 0.012));
         phase += f / RATE;
         lp += 0.35 * (noise.next() - lp);
-        double bubble = sin(2 * PI * phase) * exp(-t / 0.03);
-        double burst = lp * exp(-t / 0.006);
+        double bubble = sin(2 * PI * phase) * exp(-t / 0.009);
+        double burst = lp * exp(-t / 0.003);
         x[i] = bubble + 0.8 * burst;
     }
-    return finish(x, 0.002, 0.03);
+    return finish(x, 0.001, 0.02);
 }
 
 // A henchman appearing: a hollow tone that warbles ever faster while it rises from 220 to
@@ -158,7 +158,9 @@ std::vector<int16_t> effectWhirly()
 }
 
 // One brass note of the fanfare: a pitch scoop into the note, brightness that opens with the
-// attack, vibrato on long notes. t is the time since the note's start.
+// loudness, vibrato on long notes. t is the time since the note's start. A short note falls
+// back a little after its attack; a held one is played as brass players hold a final chord:
+// a strong attack, a fall to half its level, a swell to full strength, then the release.
 static double fanfareNote(double t, double len, double f, double &phase)
 {
     if (t < 0 || t > len + 0.08)
@@ -167,8 +169,13 @@ static double fanfareNote(double t, double len, double f, double &phase)
     double vib = 1.0 + 0.006 * sin(2 * PI * 5.5 * t) * ramp((t - 0.15) / 0.2);
     double ff = f * scoop * vib;
     phase += ff / RATE;
-    double env = ramp(t / 0.012) * (t < len ? 1.0 - 0.25 * ramp(t / 0.3) : ramp((len + 0.08 - t) / 0.08) * 0.75);
-    double dark = 0.4 - 0.25 * exp(-t / 0.05);
+    double level;
+    if (len < 0.3)
+        level = 1.0 - 0.25 * ramp(t / 0.3);
+    else
+        level = 1.0 - 0.5 * ramp(t / 0.18) + 0.5 * ramp((t - 0.25) / (len - 0.35));
+    double env = ramp(t / 0.012) * level * (t < len ? 1.0 : ramp((len + 0.08 - t) / 0.08));
+    double dark = 0.45 - 0.2 * level - 0.15 * exp(-t / 0.05);
     return brass(phase, ff, dark) * env;
 }
 
@@ -227,22 +234,40 @@ static double glottal(double p)
     return 0;
 }
 
-// The game is over: a deep "ha-ha-ha-ha-haaa", voiced pulses through the formants of an open
-// "a", each syllable breathed in with an "h" and parted from the next by a short silence; the
-// pitch sinks from syllable to syllable, and a quieter voice an octave below makes it menacing.
+// The vowels of the laugh as their first three formants (Hz): an open "a", the darker "uh",
+// an "o", and the "oo" the last syllable sinks to.
+struct Vowel {
+    double f1, f2, f3;
+};
+static const Vowel VOWEL_A = {760, 1150, 2450}, VOWEL_UH = {620, 1220, 2400},
+                   VOWEL_O = {500, 850, 2350}, VOWEL_OO = {340, 760, 2250};
+
+// A vowel on its way from one to another, u from 0 to 1.
+static Vowel glide(const Vowel &a, const Vowel &b, double u)
+{
+    u = ramp(u);
+    return {a.f1 + (b.f1 - a.f1) * u, a.f2 + (b.f2 - a.f2) * u, a.f3 + (b.f3 - a.f3) * u};
+}
+
+// The game is over: a deep "ha-ha-ho-ha-haaaoo", voiced pulses through the formants of the
+// vowels, which move within each syllable and from one to the next, each syllable breathed in
+// with an "h" and parted from the next by a short silence; the pitch sinks from syllable to
+// syllable, and a quieter voice an octave below makes it menacing.
 std::vector<int16_t> effectEvilLaugh()
 {
     int n = int(1.80 * RATE);
     std::vector<double> x(n);
     Noise noise{0xBADC0DEu};
     Resonator formant[4];
-    static const double F[4] = {680, 1100, 2450, 3300}, BW[4] = {90, 110, 150, 220};
-    for (int k = 0; k < 4; k++)
-        formant[k].tune(F[k], BW[k]);
+    static const double BW[4] = {90, 110, 150, 220};
+    // Each syllable's vowel at its start and at its end.
+    static const Vowel *const from[5] = {&VOWEL_A, &VOWEL_UH, &VOWEL_O, &VOWEL_UH, &VOWEL_A};
+    static const Vowel *const to[5] = {&VOWEL_UH, &VOWEL_A, &VOWEL_UH, &VOWEL_A, &VOWEL_OO};
     const int syllables = 5;
     double phase = 0, sub = 0, prevGlottal = 0, prevSub = 0, prevY = 0;
     std::vector<double> slap(n, 0.0);
     const int slapDelay = int(0.045 * RATE);
+    Vowel vowel = VOWEL_A;
     for (int i = 0; i < n; i++) {
         double t = i / RATE;
         // Syllable s starts at 0.06 + 0.25 s; its "h" comes 40 ms before; the last is held.
@@ -256,6 +281,14 @@ std::vector<int16_t> effectEvilLaugh()
             voiced += ramp(u / 0.02) * ramp((len + 0.05 - u) / 0.05);
             double startF = 150 * pow(0.86, s);
             pitch = startF * (1.0 - 0.2 * ramp(u / (len + 0.05)));
+            vowel = glide(*from[s], *to[s], u / (len + 0.05));
+        }
+        // The formants follow the vowel; the fourth stays put.
+        if (i % 32 == 0) {
+            formant[0].tune(vowel.f1, BW[0]);
+            formant[1].tune(vowel.f2, BW[1]);
+            formant[2].tune(vowel.f3, BW[2]);
+            formant[3].tune(3300, BW[3]);
         }
         double jitter = 1.0 + 0.012 * noise.next();
         phase += pitch * jitter / RATE;

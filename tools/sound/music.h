@@ -39,10 +39,11 @@ ModSample makeDrum(Drum drum, int note, double tone, const char *name, int volum
 // The MIDI note that tracker note 0 (C-1) sounds for a sample of the given cycle length.
 int baseMidi(int cycle);
 
-// Drum grooves, one bar of 16 steps each.
-enum Groove { GROOVE_FOUR, GROOVE_BREAK, GROOVE_HALF, GROOVE_CALM, GROOVE_DRIVE, GROOVE_SHUFFLE };
-// Bass figures.
-enum BassStyle { BASS_PUMP, BASS_SYNCOP, BASS_LONG, BASS_WALK, BASS_OCTAVE };
+// Drum groove families; each song makes its own bars of them from its seed.
+enum Groove { GROOVE_FOUR, GROOVE_BREAK, GROOVE_HALF, GROOVE_CALM, GROOVE_DRIVE, GROOVE_SHUFFLE,
+              GROOVE_COUNT };
+// Bass figure families, likewise made per song.
+enum BassStyle { BASS_PUMP, BASS_SYNCOP, BASS_LONG, BASS_WALK, BASS_OCTAVE, BASS_COUNT };
 // What the chord channel does in a section.
 enum ChordStyle { CH_PAD, CH_STAB, CH_ARP, CH_CHIP, CH_NONE };
 // What the lead does in a section.
@@ -65,13 +66,17 @@ struct SongPlan {
     uint32_t seed;
     int key;               // MIDI note of the tonic
     int mode;              // 0 ionian 1 dorian 2 phrygian 3 lydian 4 mixolydian 5 aeolian 6 harmonic minor
-    int speed, bpm;        // ticks per row and tempo; 4 rows make a beat
+    int speed, bpm;        // ticks per row and the tracker tempo (a row lasts speed * 2.5 / bpm s)
+    int beats, beatRows;   // the metre: beats per bar and rows per beat (4/4: 4, 4; 3/4: 3, 4;
+                           // 12/8: 4, 3), four bars to a section
     int progressions[4][8];  // per harmony: 8 half-bar chords, scale degrees 0..6 (+10 seventh, +20 sus4)
     int density;           // lead notes per bar, roughly (2..8)
     int leadRange;         // MIDI note of the lead's centre
     ToneSpec bassTone, leadTone, padTone, arpTone;
     double drumTone;
     int swing;             // ticks of delay on the off sixteenths, 0 for straight
+    int level;             // the song's mix level, percent of the instruments' own volumes
+    int loopTo;            // the section the song goes on from after its last one
     int sections;          // number of entries in form
     Section form[24];
 };

@@ -187,7 +187,7 @@ ModSample makeDrum(Drum drum, int note, double tone, const char *name, int volum
         case DRUM_KICK: {
             double f = 42 + 8 * tone + 120 * exp(-t / 0.035);
             phase += f / rate;
-            double body = sin(2 * PI * phase) * exp(-t / (0.13 + 0.05 * tone));
+            double body = sin(2 * PI * phase) * exp(-t / (0.09 + 0.04 * tone));
             lp += 0.3 * (w - lp);
             s = tanh(1.6 * body) + 0.4 * lp * exp(-t / 0.004);
             break;
