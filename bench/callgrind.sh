@@ -35,6 +35,8 @@ else
     trap 'rm -rf "$out"' EXIT
 fi
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# The console's screen, whatever the desktop settings of the caller.
+unset PAXTERON_SCALE PAXTERON_FULLSCREEN
 missed=0
 source "$(dirname "${BASH_SOURCE[0]}")/libs.sh"
 

@@ -39,6 +39,8 @@ done
 out=$(mktemp -d "${TMPDIR:-/tmp}/paxruntime-XXXXXX") || exit 2
 trap 'rm -rf "$out"' EXIT
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# The console's screen, whatever the desktop settings of the caller.
+unset PAXTERON_SCALE PAXTERON_FULLSCREEN
 missed=0
 source "$(dirname "${BASH_SOURCE[0]}")/libs.sh"
 

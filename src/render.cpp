@@ -2,8 +2,9 @@
 // the animated sprites, the game screens and the title screen.
 //
 // Every screen is composed on Surf_Display, the game's 320x240 surface, and shown with SDL_Flip,
-// which the display wrapper turns into a centred copy on the real screen. Animation clocks and
-// scroll positions are persistent locals of the functions that draw them.
+// which the display wrapper turns into a centred copy on the real screen (an enlarged one in a
+// desktop window). Animation clocks and scroll positions are persistent locals of the functions
+// that draw them.
 
 #include "game.h"
 
@@ -17,11 +18,26 @@
 SDL_Surface *Surf_Display, *Surf_Reveal, *Surf_Background, *Surf_Font, *Surf_Player, *Surf_Boss,
     *Surf_Henchman, *Surf_Logo, *Surf_Text, *Surf_FarmGirl;
 
-// Starts SDL's video and opens the game's 320x240 16-bit display.
+// Names the window "Paxteron" and gives it the marker as its icon (black is transparent). Both
+// must come before the mode is set, when the window appears; without a readable icon the window
+// just has none, and nothing else changes.
+static void nameWindow()
+{
+    SDL_WM_SetCaption("Paxteron", "Paxteron");
+    SDL_Surface *icon = SDL_LoadBMP_RW(SDL_RWFromFile("gfx/icon.bmp", "rb"), 1);
+    if (!icon)
+        return;
+    SDL_SetColorKey(icon, SDL_SRCCOLORKEY, SDL_MapRGB(icon->format, 0, 0, 0));
+    SDL_WM_SetIcon(icon, nullptr);
+    SDL_FreeSurface(icon);
+}
+
+// Starts SDL's video, names the window and opens the game's 320x240 16-bit display.
 int InitVideo()
 {
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
         return 0;
+    nameWindow();
     Surf_Display = SDL_SetVideoMode(320, 240, 16, 0);
     if (!Surf_Display)
         return 0;

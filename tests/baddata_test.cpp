@@ -1,11 +1,12 @@
-// baddata_test.cpp — the real paxteron with damaged data: every picture and every sound missing,
-// empty, truncated, undersized or in another format than its name says.
+// baddata_test.cpp — the real paxteron with damaged data: every picture (the window's icon too)
+// and every sound missing, empty, truncated, undersized or in another format than its name says.
 //
 // Each case runs the game under the harness on a scratch copy of the ready folder in which the
 // files are damaged, and checks what the game promises for it: a fixed picture that cannot be
 // read ends start-up with -1 (exit status 255) after at most the loading screen; a level's
 // background that cannot be read is reported with one line on standard error and the level is
-// played over black; a sound that cannot be read is silent, and only the intro music says so.
+// played over black; a sound that cannot be read is silent, and only the intro music says so; an
+// icon that cannot be read leaves the window without one.
 // Nothing else may change: with damaged sounds or undersized pictures a whole game (the test
 // player wins level 1 and loses level 2) goes frame for frame as on the good data. Every case
 // prints one line of what it gave ("baddata: ..."), from which the troubleshooting table is made.
@@ -361,6 +362,43 @@ TEST(BadPictures, AnUnreadableBackgroundIsReportedAtItsLevelWhichIsPlayedOverBla
             EXPECT_LE(colouredPixels(o, {{112, 127}, {140, 155}, {160, 175}}),
                       num(run.frames[over], "active_particles")) << what;
         }
+    }
+}
+
+TEST(BadPictures, AnUnreadableIconLeavesTheWindowWithoutOneAndChangesNothingElse)
+{
+    // The icon is read before the mode is set; the rest is the loading screen, the title and a
+    // second of play, which must go frame for frame, sound for sound as on the good data.
+    const std::string script = "f1 shot wait.bmp\nf60 shot title.bmp\n500 down space\n600 up space\n"
+                               "2600 shot play.bmp\n3000 quit\n3300 quit\n";
+    RunOptions o;
+    o.script = script;
+    GameRun good = runGame(o);
+    ASSERT_EQ(good.status, 0) << good.summary();
+    auto noChannels = [](std::vector<Record> sounds) {
+        for (Record &r : sounds)
+            if (r.count("call") && r.at("call") == "Mix_PlayChannelTimed")
+                r.erase("result");
+        return sounds;
+    };
+    const Damage oneByOne = {"undersized (a valid 1x1 BMP)", false,
+                             [](const std::string &) { return bmpBytes(1, 1, 200, 60, 220); }};
+    const Damage damages[] = {kMissing, kEmpty, kTruncated, kHeaderOnly, kWavAsBmp, oneByOne};
+    for (const Damage &d : damages) {
+        DataCopy data;
+        apply(data, "gfx/icon.bmp", d);
+        o.dataDir = data.path();
+        GameRun run = runGame(o);
+        std::string what = std::string("gfx/icon.bmp ") + d.name;
+        bool same = run.frames == good.frames && noChannels(run.sounds) == noChannels(good.sounds);
+        for (const char *shot : {"wait.bmp", "title.bmp", "play.bmp"})
+            same = same && run.shot(shot).rgb == good.shot(shot).rgb;
+        report(what, run, std::string("title and play as on good data: ") + (same ? "yes" : "no"));
+        EXPECT_EQ(run.status, 0) << what << ": " << run.summary();
+        EXPECT_EQ(run.out, kWrapperLine) << what;
+        EXPECT_EQ(run.err, "") << what;
+        EXPECT_GT(run.frames.size(), 300u) << what;
+        EXPECT_TRUE(same) << what;
     }
 }
 

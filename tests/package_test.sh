@@ -30,7 +30,7 @@ fail() {
 # The files the game opens by name: every picture and sound under its relative path.
 required_files() {
     local i
-    for f in ravodiduz_16x16 atom logo text boss fire farmgirl; do echo "gfx/$f.bmp"; done
+    for f in ravodiduz_16x16 atom logo text boss fire farmgirl icon; do echo "gfx/$f.bmp"; done
     for i in 1 2 3 4 5 6 7 8 9 10; do echo "gfx/b/background$i.bmp"; done
     for f in blip1 fill pop whirly excellnt evil_laugh playerdeath; do echo "sound/$f.wav"; done
     for f in dov_-_no-mercy beyond_music spacedeb enigma stardstm elysium 2unlimit \

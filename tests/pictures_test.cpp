@@ -98,7 +98,7 @@ std::vector<std::string> pictureFiles()
 {
     std::vector<std::string> files = {"gfx/ravodiduz_16x16.bmp", "gfx/atom.bmp", "gfx/boss.bmp",
                                       "gfx/fire.bmp", "gfx/farmgirl.bmp", "gfx/logo.bmp",
-                                      "gfx/text.bmp"};
+                                      "gfx/text.bmp", "gfx/icon.bmp"};
     for (int n = 1; n <= 10; n++)
         files.push_back("gfx/b/background" + std::to_string(n) + ".bmp");
     return files;
@@ -116,7 +116,7 @@ TEST(Pictures, EveryFileLoadsWithItsLayoutSize)
 {
     struct { std::string path; int w, h; } cases[] = {
         {"gfx/ravodiduz_16x16.bmp", 944, 16}, {"gfx/atom.bmp", 140, 136}, {"gfx/boss.bmp", 512, 504},
-        {"gfx/fire.bmp", 210, 300}, {"gfx/farmgirl.bmp", 2640, 1584},
+        {"gfx/fire.bmp", 210, 300}, {"gfx/farmgirl.bmp", 2640, 1584}, {"gfx/icon.bmp", 32, 32},
     };
     for (auto &c : cases) {
         Picture p(c.path);
@@ -145,6 +145,7 @@ TEST(Pictures, NoVisiblePixelFallsOnTheKeysDisplayValue)
     struct { const char *path; Pixel key; } cases[] = {
         {"gfx/ravodiduz_16x16.bmp", RED}, {"gfx/atom.bmp", BLACK}, {"gfx/boss.bmp", BLACK},
         {"gfx/fire.bmp", BLACK}, {"gfx/logo.bmp", BLACK}, {"gfx/text.bmp", WHITE},
+        {"gfx/icon.bmp", BLACK},
     };
     for (auto &c : cases) {
         Picture p(c.path);
@@ -238,6 +239,55 @@ TEST(Sprites, AnimationsMoveEveryFrameAndLoopWithoutAJump)
             EXPECT_LE(largest, mean * 4) << s.path;
         }
     }
+}
+
+TEST(Icon, IsTheMarkerFillingItsSquareOnTheBlackKey)
+{
+    Picture icon("gfx/icon.bmp"), atom("gfx/atom.bmp");
+    ASSERT_TRUE(icon.s && atom.s);
+    EXPECT_EQ(icon.s->format->BitsPerPixel, 8);
+    EXPECT_EQ(icon.s->format->palette->colors[0].r + icon.s->format->palette->colors[0].g +
+                  icon.s->format->palette->colors[0].b, 0) << "the key in index 0";
+    // Opaque in the middle, transparent in the corners; the atom reaches within 3 pixels of every
+    // edge.
+    EXPECT_NE(icon.at(16, 16), BLACK);
+    for (int c : {0, 31})
+        for (int d : {0, 31})
+            EXPECT_EQ(icon.at(c, d), BLACK) << c << "," << d;
+    int opaque = 0, left = 32, right = -1, top = 32, bottom = -1;
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++)
+            if (icon.at(x, y) != BLACK) {
+                opaque++;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_GE(opaque, 32 * 32 / 3);
+    EXPECT_LE(left, 3);
+    EXPECT_GE(right, 28);
+    EXPECT_LE(top, 3);
+    EXPECT_GE(bottom, 28);
+    // The same colours as the marker: the mean of its opaque pixels near the first frame's.
+    auto mean = [](const Picture &p, int w, int h) {
+        double sum[3] = {0, 0, 0};
+        int n = 0;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                Pixel px = p.at(x, y);
+                if (px == BLACK)
+                    continue;
+                sum[0] += px.r;
+                sum[1] += px.g;
+                sum[2] += px.b;
+                n++;
+            }
+        return std::vector<double>{sum[0] / n, sum[1] / n, sum[2] / n};
+    };
+    std::vector<double> a = mean(icon, 32, 32), b = mean(atom, 35, 34);
+    for (int c = 0; c < 3; c++)
+        EXPECT_NEAR(a[c], b[c], 24) << "channel " << c;
 }
 
 TEST(Menu, EachLineHasTextInItsOwnBandOnWhite)

@@ -46,7 +46,7 @@ for driver in $drivers; do
     log=$work/$driver.log trace=$work/$driver.trace
     start=$(date +%s)
     (cd "$(dirname "$game")" &&
-        "${wrap[@]}" env SDL_VIDEODRIVER="$driver" SDL_AUDIODRIVER=dummy LD_PRELOAD="$harness" \
+        "${wrap[@]}" env -u PAXTERON_SCALE -u PAXTERON_FULLSCREEN SDL_VIDEODRIVER="$driver" SDL_AUDIODRIVER=dummy LD_PRELOAD="$harness" \
             "${player[@]}" PAX_FRAME_COST=2 PAX_MAX_SECONDS=0 \
             PAX_TRACE="$trace" \
             valgrind --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite \

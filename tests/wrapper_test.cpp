@@ -1,9 +1,14 @@
-// wrapper_test.cpp — the display wrapper: the game's picture centred on the 400x240 mode.
+// wrapper_test.cpp — the display wrapper: the game's picture centred on the 400x240 mode, and
+// the desktop mode: its scale settings, its converter and its window.
 
 #include "game.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -13,6 +18,13 @@ struct WrapperTest : ::testing::Test {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
     }
+    // Every test starts in the console's mode, whatever the environment of the run says.
+    void SetUp() override
+    {
+        unsetenv("PAXTERON_SCALE");
+        unsetenv("PAXTERON_FULLSCREEN");
+    }
+    void TearDown() override { SetUp(); }
 };
 
 Uint16 pixelAt(SDL_Surface *s, int x, int y)
@@ -69,4 +81,397 @@ TEST_F(WrapperTest, FreeingOtherSurfacesOrNullLeavesTheScreensAlone)
     SDL_FillRect(game, nullptr, 0x07E0);
     EXPECT_EQ(SDL_Flip(game), 0);
     EXPECT_EQ(pixelAt(SDL_GetVideoSurface(), 40, 0), 0x07E0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Desktop mode: the scale settings, the converter, and the wrapper with PAXTERON_SCALE set.
+// ---------------------------------------------------------------------------------------------
+
+TEST(DesktopScale, ASettingIsOneToEightOrAutoAndNothingElse)
+{
+    struct {
+        const char *setting;
+        int scale;
+    } cases[] = {{nullptr, 0}, {"", 0},    {"1", 1},   {"3", 3},    {"8", 8},    {"auto", 4},
+                 {"0", -1},    {"9", -1},  {"10", -1}, {"03", -1},  {" 3", -1},  {"3 ", -1},
+                 {"-2", -1},   {"x", -1},  {"AUTO", -1}, {"auto4", -1}};
+    for (auto c : cases)
+        EXPECT_EQ(scaleSetting(c.setting, 1920, 1080), c.scale) << (c.setting ? c.setting : "(unset)");
+}
+
+TEST(DesktopScale, AutoIsTheLargestWindowThatLeavesRoomForAFrameAndAPanel)
+{
+    struct {
+        int w, h, scale;
+    } cases[] = {{1920, 1080, 4}, {1920, 1200, 4}, {2560, 1440, 5}, {3840, 2160, 8}, {7680, 4320, 8},
+                 {1366, 768, 2},  {1280, 1024, 3}, {1280, 800, 2},  {1024, 768, 2},  {800, 600, 2},
+                 {640, 480, 1},   {320, 240, 1},   {0, 0, 1}};
+    for (auto c : cases)
+        EXPECT_EQ(autoScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
+}
+
+TEST(DesktopScale, TheWholeScreenTakesTheLargestScaleThatFits)
+{
+    struct {
+        int w, h, scale;
+    } cases[] = {{1920, 1080, 4}, {1280, 960, 4}, {1279, 960, 3}, {1280, 959, 3},
+                 {3840, 2160, 9}, {320, 240, 1},  {200, 100, 1}};
+    for (auto c : cases)
+        EXPECT_EQ(largestScale(c.w, c.h, 320, 240), c.scale) << c.w << "x" << c.h;
+}
+
+namespace {
+
+// A pixel of any 16-, 24- or 32-bit surface, as SDL stores it.
+Uint32 anyPixel(SDL_Surface *s, int x, int y)
+{
+    const Uint8 *p = (const Uint8 *)s->pixels + y * s->pitch + x * s->format->BytesPerPixel;
+    switch (s->format->BytesPerPixel) {
+    case 2:
+        return *(const Uint16 *)p;
+    case 3:
+        return SDL_BYTEORDER == SDL_LIL_ENDIAN ? (Uint32)(p[0] | p[1] << 8 | p[2] << 16)
+                                               : (Uint32)(p[2] | p[1] << 8 | p[0] << 16);
+    default:
+        return *(const Uint32 *)p;
+    }
+}
+
+// A pixel of a game picture (16 bits).
+Uint16 &gamePixel(SDL_Surface *s, int x, int y)
+{
+    return ((Uint16 *)((Uint8 *)s->pixels + y * s->pitch))[x];
+}
+
+// The plain conversion of one game pixel (5-6-5) into a format, one pixel at a time: each
+// channel's bits moved to the top of a byte with the low bits 0 (as SDL converts the console's
+// screen for a display), then mapped.
+Uint32 referencePixel(Uint16 p, SDL_PixelFormat *f)
+{
+    return SDL_MapRGB(f, (Uint8)((p >> 11) << 3), (Uint8)(((p >> 5) & 63) << 2), (Uint8)((p & 31) << 3));
+}
+
+// The destination formats the converter serves: the usual 32-, 24- and 16-bit display layouts.
+struct Format {
+    const char *name;
+    int bpp;
+    Uint32 r, g, b, a;
+};
+const Format kFormats[] = {
+    {"xrgb8888", 32, 0xFF0000, 0xFF00, 0xFF, 0},
+    {"xbgr8888", 32, 0xFF, 0xFF00, 0xFF0000, 0},
+    {"argb8888", 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+    {"rgb888", 24, 0xFF0000, 0xFF00, 0xFF, 0},
+    {"bgr888", 24, 0xFF, 0xFF00, 0xFF0000, 0},
+    {"rgb565", 16, 0xF800, 0x07E0, 0x001F, 0},
+    {"bgr565", 16, 0x001F, 0x07E0, 0xF800, 0},
+    {"rgb555", 16, 0x7C00, 0x03E0, 0x001F, 0},
+};
+
+// Every 16-bit value once in any 65536 pixels in a row (an odd multiplier permutes them).
+Uint16 everyValue(int i) { return (Uint16)(i * 40503u); }
+// Scattered values from a hash.
+Uint16 scattered(int i) { return (Uint16)((Uint32)(i + 1) * 2654435761u >> 13); }
+
+// A game picture of w x h in the game's format, pixel i (row by row) from `value`.
+SDL_Surface *gamePicture(int w, int h, Uint16 (*value)(int))
+{
+    SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0, 0, 0, 0);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            gamePixel(s, x, y) = value(y * w + x);
+    return s;
+}
+
+// The pixels of a game picture, rows packed, as the converter's record of what is shown.
+std::vector<Uint16> packed(SDL_Surface *s)
+{
+    std::vector<Uint16> v;
+    for (int y = 0; y < s->h; y++)
+        for (int x = 0; x < s->w; x++)
+            v.push_back(gamePixel(s, x, y));
+    return v;
+}
+
+// A destination of the format, with room for a w x h picture at scale n at (x, y) and a band
+// on every side, filled with a value the converter never writes there.
+SDL_Surface *destination(const Format &f, int w, int h, int n, int x, int y)
+{
+    SDL_Surface *d = SDL_CreateRGBSurface(SDL_SWSURFACE, x + w * n + 5, y + h * n + 3, f.bpp, f.r, f.g, f.b, f.a);
+    SDL_FillRect(d, nullptr, 0x00A5C3E1);
+    return d;
+}
+
+// Counts the pixels of dst that are not what src enlarged n times at (x, y) must give, by the
+// plain conversion, with every pixel around it still holding the value at (0, 0) before; the
+// first difference is reported. `rows`, when given, limits the check inside to those source rows
+// and source columns [x0, x1] (the rest must hold the band's value too).
+struct Region {
+    int row0, row1, x0, x1;
+};
+int mismatches(SDL_Surface *src, SDL_Surface *dst, int x, int y, int n, Uint32 band, const std::string &what,
+               const Region *only = nullptr)
+{
+    int bad = 0;
+    for (int dy = 0; dy < dst->h; dy++)
+        for (int dx = 0; dx < dst->w; dx++) {
+            bool inside = dx >= x && dy >= y && dx < x + src->w * n && dy < y + src->h * n;
+            int sx = (dx - x) / n, sy = (dy - y) / n;
+            if (inside && only)
+                inside = sy >= only->row0 && sy <= only->row1 && sx >= only->x0 && sx <= only->x1;
+            Uint32 want = inside ? referencePixel(gamePixel(src, sx, sy), dst->format) : band;
+            Uint32 got = anyPixel(dst, dx, dy);
+            if (got != want && !bad++)
+                ADD_FAILURE() << what << ": first difference at (" << dx << ", " << dy << "): 0x" << std::hex
+                              << got << " instead of 0x" << want;
+        }
+    return bad;
+}
+
+} // namespace
+
+TEST(Converter, EveryValueInEveryFormatComesOutAsThePlainConversionGivesIt)
+{
+    SDL_Surface *src = gamePicture(256, 256, everyValue);
+    for (const Format &f : kFormats)
+        for (int n : {1, 2}) {
+            SDL_Surface *dst = destination(f, 256, 256, n, 3, 2);
+            Uint32 band = anyPixel(dst, 0, 0);
+            enlargePicture(src, dst, 3, 2, n);
+            EXPECT_EQ(mismatches(src, dst, 3, 2, n, band, std::string(f.name) + " x" + std::to_string(n)), 0);
+            SDL_FreeSurface(dst);
+        }
+    SDL_FreeSurface(src);
+}
+
+TEST(Converter, EveryScaleInEveryFormatMakesEachPixelABlockOfNByN)
+{
+    // An odd width, so that 24-bit rows end in padding; scales beyond 8 serve the whole screen.
+    SDL_Surface *src = gamePicture(29, 17, scattered);
+    for (const Format &f : kFormats)
+        for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 13}) {
+            int x = n % 3 + 1, y = n % 2 + 1;
+            SDL_Surface *dst = destination(f, src->w, src->h, n, x, y);
+            Uint32 band = anyPixel(dst, 0, 0);
+            enlargePicture(src, dst, x, y, n);
+            EXPECT_EQ(mismatches(src, dst, x, y, n, band, std::string(f.name) + " x" + std::to_string(n)), 0);
+            SDL_FreeSurface(dst);
+        }
+    SDL_FreeSurface(src);
+}
+
+TEST(Converter, AChangedPictureComesOutAsTheWholePictureWouldAndTheRecordFollows)
+{
+    // Changes at the ends of rows, inside and across groups of four pixels, whole rows and none.
+    struct {
+        int row;
+        std::vector<int> columns;   // negative: counted from the end of the row
+    } changes[] = {{1, {0}},  {2, {-1}},    {4, {4, 5, 6, 7}}, {5, {5}}, {6, {3, -2}},
+                   {8, {13}}, {9, {-5, -4, -3, -2, -1}},       {10, {0, -1}}, {11, {1, 2}}};
+    for (int w : {320, 29, 3})
+        for (const Format &f : kFormats)
+            for (int n : {1, 3, 8}) {
+                SDL_Surface *before = gamePicture(w, 13, scattered);
+                SDL_Surface *after = gamePicture(w, 13, scattered);
+                for (int x = 0; x < w; x++)
+                    gamePixel(after, x, 3) ^= 0x1234;   // row 3: every pixel
+                for (auto &c : changes)
+                    for (int col : c.columns)
+                        gamePixel(after, ((col % w) + w) % w, c.row) ^= 0x8421;
+                std::vector<Uint16> shown = packed(before);
+                SDL_Surface *dst = destination(f, w, 13, n, 2, 1);
+                Uint32 band = anyPixel(dst, 0, 0);
+                enlargePicture(before, dst, 2, 1, n);
+                enlargeChanges(after, dst, 2, 1, n, shown.data());
+                std::string what = std::string(f.name) + " x" + std::to_string(n) + " width " + std::to_string(w);
+                EXPECT_EQ(mismatches(after, dst, 2, 1, n, band, what), 0);
+                EXPECT_TRUE(shown == packed(after)) << what;
+                SDL_FreeSurface(dst);
+                SDL_FreeSurface(before);
+                SDL_FreeSurface(after);
+            }
+}
+
+TEST(Converter, OnlyTheSpanFromTheFirstToTheLastChangedPixelIsWrittenAgain)
+{
+    for (const Format &f : kFormats) {
+        SDL_Surface *before = gamePicture(40, 6, scattered);
+        SDL_Surface *after = gamePicture(40, 6, scattered);
+        gamePixel(after, 5, 2) ^= 0x0F0F;
+        gamePixel(after, 9, 2) ^= 0xF0F0;
+        std::vector<Uint16> shown = packed(before);
+        SDL_Surface *dst = destination(f, 40, 6, 3, 1, 1);
+        Uint32 band = anyPixel(dst, 0, 0);
+        // The screen as the record says it is, then wiped: whatever is rewritten shows.
+        enlargePicture(before, dst, 1, 1, 3);
+        SDL_FillRect(dst, nullptr, 0x00A5C3E1);
+        enlargeChanges(after, dst, 1, 1, 3, shown.data());
+        Region span = {2, 2, 5, 9};
+        EXPECT_EQ(mismatches(after, dst, 1, 1, 3, band, f.name, &span), 0);
+        // Nothing changed since: nothing is written.
+        SDL_FillRect(dst, nullptr, 0x00A5C3E1);
+        enlargeChanges(after, dst, 1, 1, 3, shown.data());
+        Region none = {-1, -1, -1, -1};
+        EXPECT_EQ(mismatches(after, dst, 1, 1, 3, band, std::string(f.name) + " unchanged", &none), 0);
+        SDL_FreeSurface(dst);
+        SDL_FreeSurface(before);
+        SDL_FreeSurface(after);
+    }
+}
+
+namespace {
+
+// SDL's own SDL_SetVideoMode, past the wrapper: sets the dummy display's format and the size
+// SDL reports as the desktop's before the wrapper sets its mode.
+SDL_Surface *sdlsOwnMode(int w, int h, int bpp)
+{
+    typedef SDL_Surface *(*SetVideoModeFn)(int, int, int, Uint32);
+    static SetVideoModeFn own = (SetVideoModeFn)dlsym(RTLD_NEXT, "SDL_SetVideoMode");
+    return own ? own(w, h, bpp, SDL_SWSURFACE) : nullptr;
+}
+
+} // namespace
+
+TEST_F(WrapperTest, AScaleGivesAWindowOfThatManyTimesThePictureAndEveryFlipEnlargesIt)
+{
+    struct {
+        const char *setting;
+        int desktopW, desktopH, bpp, scale;
+    } cases[] = {{"3", 1920, 1080, 32, 3}, {"1", 1920, 1080, 24, 1}, {"2", 800, 600, 16, 2},
+                 {"auto", 1920, 1080, 32, 4}, {"auto", 1366, 768, 16, 2}, {"8", 640, 480, 32, 8}};
+    for (auto c : cases) {
+        std::string what = std::string(c.setting) + " on " + std::to_string(c.desktopW) + "x" +
+                           std::to_string(c.desktopH) + "x" + std::to_string(c.bpp);
+        ASSERT_NE(sdlsOwnMode(c.desktopW, c.desktopH, c.bpp), nullptr);
+        setenv("PAXTERON_SCALE", c.setting, 1);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        SDL_Surface *game = SDL_SetVideoMode(320, 240, 16, 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Wrapper SDL_SetVideoMode!\n") << what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << what;
+        ASSERT_NE(game, nullptr) << what;
+        EXPECT_EQ(game->w, 320);
+        EXPECT_EQ(game->h, 240);
+        EXPECT_EQ(game->format->BitsPerPixel, 16);
+        EXPECT_EQ(game->format->Rmask, 0xF800u);
+        EXPECT_EQ(game->flags & SDL_HWSURFACE, 0u);
+        SDL_Surface *real = SDL_GetVideoSurface();
+        ASSERT_NE(real, game);
+        EXPECT_EQ(real->w, 320 * c.scale) << what;
+        EXPECT_EQ(real->h, 240 * c.scale) << what;
+        EXPECT_EQ(real->format->BitsPerPixel, c.bpp) << what << ": the display's own format";
+        EXPECT_EQ(real->flags & SDL_FULLSCREEN, 0u) << what;
+        // The first flip, then one with a few changes, then one with a change everywhere.
+        for (int x = 0; x < 320; x++)
+            for (int y = 0; y < 240; y++)
+                gamePixel(game, x, y) = scattered(y * 320 + x);
+        EXPECT_EQ(SDL_Flip(game), 0);
+        EXPECT_EQ(mismatches(game, real, 0, 0, c.scale, 0, what + ", first flip"), 0);
+        SDL_Rect box = {100, 50, 30, 70};
+        SDL_FillRect(game, &box, 0x07E0);
+        gamePixel(game, 319, 239) = 0xFFFF;
+        EXPECT_EQ(SDL_Flip(game), 0);
+        EXPECT_EQ(mismatches(game, real, 0, 0, c.scale, 0, what + ", a few changes"), 0);
+        SDL_FillRect(game, nullptr, 0x001F);
+        EXPECT_EQ(SDL_Flip(game), 0);
+        EXPECT_EQ(mismatches(game, real, 0, 0, c.scale, 0, what + ", all changed"), 0);
+        SDL_FreeSurface(game);
+    }
+}
+
+TEST_F(WrapperTest, TheWholeScreenShowsThePictureCentredAtTheLargestScaleOnBlack)
+{
+    struct {
+        int desktopW, desktopH, scale, x, y;
+    } cases[] = {{1920, 1080, 4, 320, 60}, {1000, 700, 2, 180, 110}, {1366, 768, 3, 203, 24}};
+    for (auto c : cases) {
+        std::string what = std::to_string(c.desktopW) + "x" + std::to_string(c.desktopH);
+        ASSERT_NE(sdlsOwnMode(c.desktopW, c.desktopH, 32), nullptr);
+        SDL_FillRect(SDL_GetVideoSurface(), nullptr, 0xFFFFFF);   // what was there must go
+        setenv("PAXTERON_SCALE", "2", 1);
+        setenv("PAXTERON_FULLSCREEN", "1", 1);
+        SDL_Surface *game = SDL_SetVideoMode(320, 240, 16, 0);
+        ASSERT_NE(game, nullptr);
+        SDL_Surface *real = SDL_GetVideoSurface();
+        EXPECT_EQ(real->w, c.desktopW) << what;
+        EXPECT_EQ(real->h, c.desktopH) << what;
+        EXPECT_NE(real->flags & SDL_FULLSCREEN, 0u) << what;
+        for (int x = 0; x < 320; x++)
+            for (int y = 0; y < 240; y++)
+                gamePixel(game, x, y) = scattered(y * 320 + x) | 0x0821;   // never black
+        EXPECT_EQ(SDL_Flip(game), 0);
+        EXPECT_EQ(mismatches(game, real, c.x, c.y, c.scale, 0, what), 0);
+        SDL_FreeSurface(game);
+    }
+}
+
+TEST_F(WrapperTest, PicturesKeepTheGamesFormatWhenTheScreenHasTheDisplays)
+{
+    SDL_Surface *picture = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+    SDL_SetColorKey(picture, SDL_SRCCOLORKEY, 0);
+    struct {
+        const char *setting;
+        int realBpp;
+    } cases[] = {{"2", 32}, {nullptr, 16}};
+    for (auto c : cases) {
+        ASSERT_NE(sdlsOwnMode(640, 480, 32), nullptr);
+        if (c.setting)
+            setenv("PAXTERON_SCALE", c.setting, 1);
+        else
+            unsetenv("PAXTERON_SCALE");
+        ASSERT_NE(SDL_SetVideoMode(320, 240, 16, 0), nullptr);
+        EXPECT_EQ(SDL_GetVideoSurface()->format->BitsPerPixel, c.realBpp);
+        SDL_Surface *converted = SDL_DisplayFormat(picture);
+        ASSERT_NE(converted, nullptr);
+        EXPECT_EQ(converted->format->BitsPerPixel, 16);
+        EXPECT_EQ(converted->format->Rmask, 0xF800u);
+        EXPECT_EQ(converted->format->Gmask, 0x07E0u);
+        EXPECT_EQ(converted->format->Bmask, 0x001Fu);
+        EXPECT_NE(converted->flags & SDL_SRCCOLORKEY, 0u) << "the key goes along";
+        EXPECT_EQ(converted->flags & SDL_HWSURFACE, 0u);
+        SDL_FreeSurface(converted);
+    }
+    SDL_FreeSurface(picture);
+}
+
+TEST_F(WrapperTest, AnUnknownSettingSaysSoInOneLineAndTheConsolesScreenServes)
+{
+    struct {
+        const char *scale, *fullscreen, *message;
+        int w, h;
+    } cases[] = {
+        {"9", nullptr, "PAXTERON_SCALE=9: expected 1 to 8 or auto; using the console's 400x240 screen\n", 400, 240},
+        {"x", "1", "PAXTERON_SCALE=x: expected 1 to 8 or auto; using the console's 400x240 screen\n", 400, 240},
+        {"auto ", nullptr, "PAXTERON_SCALE=auto : expected 1 to 8 or auto; using the console's 400x240 screen\n", 400, 240},
+        {"", "1", "", 400, 240},
+        {nullptr, "1", "", 400, 240},
+        {"2", "yes", "PAXTERON_FULLSCREEN=yes: expected 1 (the whole screen) or 0; using a window\n", 640, 480},
+        {"2", "0", "", 640, 480},
+        {"2", "", "", 640, 480},
+    };
+    for (auto c : cases) {
+        std::string what = std::string(c.scale ? c.scale : "(unset)") + " / " + (c.fullscreen ? c.fullscreen : "(unset)");
+        ASSERT_NE(sdlsOwnMode(1920, 1080, 32), nullptr);
+        if (c.scale)
+            setenv("PAXTERON_SCALE", c.scale, 1);
+        else
+            unsetenv("PAXTERON_SCALE");
+        if (c.fullscreen)
+            setenv("PAXTERON_FULLSCREEN", c.fullscreen, 1);
+        else
+            unsetenv("PAXTERON_FULLSCREEN");
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        SDL_Surface *game = SDL_SetVideoMode(320, 240, 16, 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << what;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Wrapper SDL_SetVideoMode!\n") << what;
+        ASSERT_NE(game, nullptr);
+        SDL_Surface *real = SDL_GetVideoSurface();
+        EXPECT_EQ(real->w, c.w) << what;
+        EXPECT_EQ(real->h, c.h) << what;
+        EXPECT_EQ(real->flags & SDL_FULLSCREEN, 0u) << what;
+        if (c.w == 400) {
+            EXPECT_EQ(real->format->BitsPerPixel, 16) << what;
+        }
+    }
 }

@@ -36,6 +36,8 @@ out=$(cd "$out" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/paxshots-XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# The console's screen, whatever the desktop settings of the caller.
+unset PAXTERON_SCALE PAXTERON_FULLSCREEN
 
 # Runs the game with a script (and optionally a bot); the trace goes to $work/NAME.trace.
 run() {

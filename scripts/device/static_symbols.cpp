@@ -1,11 +1,11 @@
 // static_symbols.cpp — the game's run-time symbol look-ups in the static device program.
 //
-// The display wrapper asks dlsym(RTLD_NEXT, ...) for SDL's own SDL_SetVideoMode, SDL_Flip and
-// SDL_FreeSurface. Linked static with --wrap (scripts/device/CMakeLists.txt), SDL's functions are
-// __real_<name>; this dlsym hands those out. A test build links the whole-program harness in
-// between, as preloading puts it between the program and SDL on the desktop: its hooks, when
-// present, are the next definitions instead. The shipped program has none; the weak
-// references then stay empty.
+// The display wrapper asks dlsym(RTLD_NEXT, ...) for SDL's own SDL_SetVideoMode, SDL_Flip,
+// SDL_FreeSurface and SDL_DisplayFormat. Linked static with --wrap
+// (scripts/device/CMakeLists.txt), SDL's functions are __real_<name>; this dlsym hands those
+// out. A test build links the whole-program harness in between, as preloading puts it between
+// the program and SDL on the desktop: its hooks, when present, are the next definitions instead.
+// The shipped program has none; the weak references then stay empty.
 
 #include <cstring>
 
@@ -13,6 +13,7 @@ extern "C" {
 void __real_SDL_SetVideoMode();
 void __real_SDL_Flip();
 void __real_SDL_FreeSurface();
+void __real_SDL_DisplayFormat();
 __attribute__((weak)) void paxharness_SDL_SetVideoMode();
 __attribute__((weak)) void paxharness_SDL_Flip();
 }
@@ -29,6 +30,7 @@ const NextDefinition nextDefinitions[] = {
     {"SDL_SetVideoMode", paxharness_SDL_SetVideoMode, __real_SDL_SetVideoMode},
     {"SDL_Flip", paxharness_SDL_Flip, __real_SDL_Flip},
     {"SDL_FreeSurface", nullptr, __real_SDL_FreeSurface},
+    {"SDL_DisplayFormat", nullptr, __real_SDL_DisplayFormat},
 };
 
 } // namespace

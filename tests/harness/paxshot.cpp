@@ -8,6 +8,10 @@
 //   paxshot picture SHOT PIC X Y R G B      0 when PIC (key colour R G B) stands at game (X, Y)
 //   paxshot menu SHOT MENUPIC               prints the shake of each of the three menu lines,
 //                                           "?" for a line that is not where it belongs
+//   paxshot enlarged SHOT PIC N X Y [PX PY PW PH]
+//                                           0 when SHOT is PIC (or its rectangle PX PY PW PH)
+//                                           enlarged N times at (X, Y), exactly, on black
+//   paxshot enlarged565 ...                 the same, colours compared as 5-6-5 values
 // Exit status 1 is a "no", 2 a usage or file error.
 
 #include "screen.h"
@@ -30,7 +34,7 @@ static Picture mustLoad(const char *path)
 // Prints the usage and ends with status 2.
 static int usage()
 {
-    fputs("usage: paxshot size|bands|text|picture|menu SHOT ...\n", stderr);
+    fputs("usage: paxshot size|bands|text|picture|menu|enlarged|enlarged565 SHOT ...\n", stderr);
     return 2;
 }
 
@@ -63,6 +67,18 @@ int main(int argc, char **argv)
         Rgb key = {(uint8_t)atoi(argv[6]), (uint8_t)atoi(argv[7]), (uint8_t)atoi(argv[8])};
         int n = pictureMismatches(shot, pic, 0, 0, pic.w, pic.h, atoi(argv[4]), atoi(argv[5]), key);
         printf("%d pixels differ\n", n);
+        return n == 0 ? 0 : 1;
+    }
+    bool as565 = !strcmp(what, "enlarged565");
+    if ((as565 || !strcmp(what, "enlarged")) && (argc == 7 || argc == 11)) {
+        Picture pic = mustLoad(argv[3]);
+        if (argc == 11)
+            pic = cropped(pic, atoi(argv[7]), atoi(argv[8]), atoi(argv[9]), atoi(argv[10]));
+        int n = enlargedMismatches(shot, pic, atoi(argv[4]), atoi(argv[5]), atoi(argv[6]), as565);
+        if (n < 0)
+            printf("the enlarged picture does not fit the %dx%d shot\n", shot.w, shot.h);
+        else
+            printf("%d pixels differ\n", n);
         return n == 0 ? 0 : 1;
     }
     if (!strcmp(what, "menu") && argc == 4) {

@@ -152,7 +152,7 @@ static std::vector<std::string> childEnvironment(const RunOptions &o, const std:
     for (char **e = environ; *e; e++) {
         std::string s = *e;
         if (s.compare(0, 4, "PAX_") == 0 || s.compare(0, 4, "SDL_") == 0 ||
-            s.compare(0, 11, "LD_PRELOAD=") == 0)
+            s.compare(0, 9, "PAXTERON_") == 0 || s.compare(0, 11, "LD_PRELOAD=") == 0)
             continue;
         env.push_back(s);
     }

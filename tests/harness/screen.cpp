@@ -51,6 +51,40 @@ bool same565(Rgb a, Rgb b)
     return (a.r >> 3) == (b.r >> 3) && (a.g >> 2) == (b.g >> 2) && (a.b >> 3) == (b.b >> 3);
 }
 
+// Copies a rectangle of a picture, black where it lies off the picture.
+Picture cropped(const Picture &picture, int x, int y, int w, int h)
+{
+    Picture part;
+    part.w = w;
+    part.h = h;
+    part.rgb.assign((size_t)w * h * 3, 0);
+    for (int py = 0; py < h; py++)
+        for (int px = 0; px < w; px++) {
+            int sx = x + px, sy = y + py;
+            if (sx < 0 || sy < 0 || sx >= picture.w || sy >= picture.h)
+                continue;
+            memcpy(&part.rgb[((size_t)py * w + px) * 3], &picture.rgb[((size_t)sy * picture.w + sx) * 3], 3);
+        }
+    return part;
+}
+
+// Compares every pixel of the frame with the enlarged picture, or black around it.
+int enlargedMismatches(const Picture &frame, const Picture &picture, int n, int x, int y, bool as565)
+{
+    if (n < 1 || x < 0 || y < 0 || x + picture.w * n > frame.w || y + picture.h * n > frame.h)
+        return -1;
+    int bad = 0;
+    for (int fy = 0; fy < frame.h; fy++)
+        for (int fx = 0; fx < frame.w; fx++) {
+            Rgb want = {0, 0, 0};
+            if (fx >= x && fy >= y && fx < x + picture.w * n && fy < y + picture.h * n)
+                want = picture.at((fx - x) / n, (fy - y) / n);
+            Rgb got = frame.at(fx, fy);
+            bad += as565 ? !same565(got, want) : got.r != want.r || got.g != want.g || got.b != want.b;
+        }
+    return bad;
+}
+
 // The game picture's origin on a frame, centred as the display wrapper places it.
 int gameOriginX(const Picture &frame) { return (frame.w - 320) / 2; }
 int gameOriginY(const Picture &frame) { return (frame.h - 240) / 2; }

@@ -59,6 +59,17 @@ bool showsPicture(const Picture &frame, const Picture &pic, int sx, int sy, int 
 // included, that are not black.
 int nonBlackPixels(const Picture &frame, int x0, int y0, int x1, int y1);
 
+// The w x h part of a picture with its top-left corner at (x, y); pixels off the picture are
+// black.
+Picture cropped(const Picture &picture, int x, int y, int w, int h);
+
+// Counts the pixels of the frame that are not `picture` enlarged n times with its top-left
+// corner at (x, y), every pixel an n x n block of exactly its colour, and the pixels around it
+// that are not black; -1 when the enlarged picture does not fit the frame.
+// With `as565` colours count as equal when they fall on the same 16-bit 5-6-5 value (a 16-bit
+// screen saved by another program may fill the low bits in).
+int enlargedMismatches(const Picture &frame, const Picture &picture, int n, int x, int y, bool as565 = false);
+
 // The title menu: line i is the rectangle (0, 11 i, 133, 10) of the menu picture (white key),
 // drawn at (40 + shake, 100 + 20 i) with a shake of -3..2 on the selected line. Returns the
 // shake at which the line shows, 0 for an unselected line, or kNoLine when none fits.

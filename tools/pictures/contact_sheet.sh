@@ -29,6 +29,9 @@ unkey "$G/text.bmp" '#ffffff' "$T/text.png"
 convert "$T/text.png" -scale 300% "$T/C_text.png"
 unkey "$G/atom.bmp" '#000000' "$T/atom.png"
 convert "$T/atom.png" -scale 300% "$T/D_atom.png"
+# The window's icon, four times the size.
+unkey "$G/icon.bmp" '#000000' "$T/icon.png"
+convert "$T/icon.png" -scale 400% "$T/D_icon.png"
 unkey "$G/boss.bmp" '#000000' "$T/E_boss.png"
 unkey "$G/fire.bmp" '#000000' "$T/fire.png"
 convert "$T/fire.png" -scale 200% "$T/F_fire.png"
@@ -69,6 +72,6 @@ convert "$G/b/background6.bmp" -crop 320x240+0+0 +repage \
 
 convert -background '#111' "$T/A_font.png" "$T/B_logo.png" "$T/C_text.png" \
   \( "$T/J_title.png" "$T/K_play.png" -background '#111' +append \) \
-  \( "$T/D_atom.png" "$T/E_boss.png" "$T/F_fire.png" -background '#111' -gravity north +append \) \
+  \( "$T/D_atom.png" "$T/D_icon.png" "$T/E_boss.png" "$T/F_fire.png" -background '#111' -gravity north +append \) \
   "$T/G_girl.png" "$T/H_bg1.png" "$T/I_bg2.png" -gravity northwest -splice 0x8 -append +repage "$OUT"
 echo "$OUT"

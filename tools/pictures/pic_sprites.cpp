@@ -1,5 +1,6 @@
 // pic_sprites.cpp — the animated sprite sheets on the black key: the player's spinning atom,
-// the boss's eye machine with its turning spikes, and the henchman's flickering flame.
+// the boss's eye machine with its turning spikes, and the henchman's flickering flame; and the
+// atom alone at any size, the window's icon.
 //
 // Every sheet loops: each frame is painted from a phase in [0, 1) so that the frame after the
 // last is the first again, and no opaque pixel is ever the key's black.
@@ -20,36 +21,40 @@ static Canvas keyedCanvas(int w, int h)
     return cv;
 }
 
-// Rings every opaque area with a one-pixel outline of colour c, so sprites read on any picture.
-static void outline(Canvas &cv, Col c)
+// Rings every opaque area with an outline of colour c, `width` pixels wide (one by default), so
+// sprites read on any picture.
+static void outline(Canvas &cv, Col c, int width = 1)
 {
-    std::vector<uint8_t> was = cv.on;
-    for (int y = 0; y < cv.h; y++)
-        for (int x = 0; x < cv.w; x++) {
-            if (was[size_t(y) * cv.w + x])
-                continue;
-            bool near = false;
-            for (int dy = -1; dy <= 1 && !near; dy++)
-                for (int dx = -1; dx <= 1 && !near; dx++) {
-                    int nx = x + dx, ny = y + dy;
-                    near = nx >= 0 && ny >= 0 && nx < cv.w && ny < cv.h && was[size_t(ny) * cv.w + nx];
+    for (int ring = 0; ring < width; ring++) {
+        std::vector<uint8_t> was = cv.on;
+        for (int y = 0; y < cv.h; y++)
+            for (int x = 0; x < cv.w; x++) {
+                if (was[size_t(y) * cv.w + x])
+                    continue;
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; dy++)
+                    for (int dx = -1; dx <= 1 && !near; dx++) {
+                        int nx = x + dx, ny = y + dy;
+                        near = nx >= 0 && ny >= 0 && nx < cv.w && ny < cv.h && was[size_t(ny) * cv.w + nx];
+                    }
+                if (near) {
+                    cv.px[size_t(y) * cv.w + x] = c;
+                    cv.on[size_t(y) * cv.w + x] = 1;
                 }
-            if (near) {
-                cv.px[size_t(y) * cv.w + x] = c;
-                cv.on[size_t(y) * cv.w + x] = 1;
             }
-        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Player: an atom, nucleus and three electrons on tilted orbits
 // ---------------------------------------------------------------------------------------------
 
-// One atom frame of 35x34 centred on pixel (17, 17) at phase t in [0, 1).
-static Canvas atomFrame(float t)
+// The atom at phase t in [0, 1) on a keyed canvas of w x h, centred on (cx, cy) and drawn k
+// times the sprite's size: the sprite's frames are k = 1, the window icon any other size.
+static Canvas drawAtom(int w, int h, float cx, float cy, float k, float t)
 {
-    Canvas cv = keyedCanvas(35, 34);
-    const float cx = 17.5f, cy = 17.5f, a = 14.f, b = 5.f;
+    Canvas cv = keyedCanvas(w, h);
+    const float a = 14.f * k, b = 5.f * k;
     // The orbits turn a sixth of a circle per loop while each electron runs 4/3 of its orbit, so
     // that orbit i ends where orbit i + 1 began and the loop closes.
     auto orbitPoint = [&](int i, float phi, float &x, float &y) {
@@ -67,7 +72,7 @@ static Canvas atomFrame(float t)
                 float x0, y0, x1, y1;
                 orbitPoint(i, p0, x0, y0);
                 orbitPoint(i, p1, x1, y1);
-                drawCapsule(cv, x0, y0, x1, y1, 0.6f, front ? rgb(120, 230, 255) : rgb(40, 110, 170));
+                drawCapsule(cv, x0, y0, x1, y1, 0.6f * k, front ? rgb(120, 230, 255) : rgb(40, 110, 170));
             }
     };
     auto drawElectrons = [&](bool front) {
@@ -77,10 +82,10 @@ static Canvas atomFrame(float t)
                 continue;
             float x, y;
             orbitPoint(i, phi, x, y);
-            float r = front ? 2.6f : 2.0f;
-            drawCapsule(cv, x, y, x, y, r + 0.6f, rgb(40, 200, 255));
+            float r = (front ? 2.6f : 2.0f) * k, glint = 0.6f * k;
+            drawCapsule(cv, x, y, x, y, r + glint, rgb(40, 200, 255));
             drawCapsule(cv, x, y, x, y, r, front ? rgb(200, 250, 255) : rgb(120, 190, 230));
-            drawCapsule(cv, x - 0.6f, y - 0.6f, x - 0.6f, y - 0.6f, r * 0.45f, rgb(255, 255, 255));
+            drawCapsule(cv, x - glint, y - glint, x - glint, y - glint, r * 0.45f, rgb(255, 255, 255));
         }
     };
     drawOrbitHalf(false);
@@ -88,24 +93,40 @@ static Canvas atomFrame(float t)
     // Nucleus: a cluster of protons and neutrons, each a small lit sphere.
     static const float balls[7][3] = {{0, 0, 1}, {-2.6f, -1.2f, 0}, {2.5f, -1.4f, 1}, {0.2f, 2.8f, 0},
                                       {-1.8f, 2.0f, 1}, {2.0f, 1.8f, 0}, {0.4f, -2.9f, 0}};
-    drawCapsule(cv, cx, cy, cx, cy, 6.2f, rgb(255, 200, 120));
-    for (int k = 6; k >= 0; k--) {
-        float bx = cx + balls[k][0], by = cy + balls[k][1];
-        Col base = balls[k][2] > 0 ? rgb(255, 80, 70) : rgb(170, 190, 255);
-        for (int y = int(by) - 3; y <= int(by) + 3; y++)
-            for (int x = int(bx) - 3; x <= int(bx) + 3; x++) {
+    drawCapsule(cv, cx, cy, cx, cy, 6.2f * k, rgb(255, 200, 120));
+    const float ball = 2.4f * k;
+    const int reach = int(std::ceil(3.f * k));
+    for (int i = 6; i >= 0; i--) {
+        float bx = cx + balls[i][0] * k, by = cy + balls[i][1] * k;
+        Col base = balls[i][2] > 0 ? rgb(255, 80, 70) : rgb(170, 190, 255);
+        for (int y = int(by) - reach; y <= int(by) + reach; y++)
+            for (int x = int(bx) - reach; x <= int(bx) + reach; x++) {
                 float dx = x + 0.5f - bx, dy = y + 0.5f - by, d = std::sqrt(dx * dx + dy * dy);
-                float cover = clamp01(2.4f - d + 0.5f);
+                float cover = clamp01(ball - d + 0.5f);
                 if (cover <= 0)
                     continue;
-                float lit = clamp01(0.6f + 0.4f * (-dx - dy) / 2.4f);
+                float lit = clamp01(0.6f + 0.4f * (-dx - dy) / ball);
                 blend(cv, x, y, mix(scale(base, 0.55f), mix(base, rgb(255, 255, 255), lit * lit * 0.6f), lit), cover);
             }
     }
     drawOrbitHalf(true);
     drawElectrons(true);
-    outline(cv, rgb(12, 20, 44));
+    outline(cv, rgb(12, 20, 44), std::max(1, int(std::lround(k))));
     return cv;
+}
+
+// One atom frame of 35x34 centred on pixel (17, 17) at phase t in [0, 1).
+static Canvas atomFrame(float t)
+{
+    return drawAtom(35, 34, 17.5f, 17.5f, 1.f, t);
+}
+
+// The window icon: the marker alone on a keyed square of size x size pixels (32 for the game's
+// window), filling it but for its outline's margin.
+Canvas paintIcon(int size)
+{
+    float half = size / 2.f;
+    return drawAtom(size, size, half, half, size / 37.f, 0.125f);
 }
 
 // The player sheet: 16 atom frames, 4 a row.

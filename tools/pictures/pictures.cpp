@@ -12,7 +12,8 @@ static DataFile picture(const std::string &path, Canvas (*paint)(), Key key, flo
                     }};
 }
 
-// Every picture of the game, in the order the game loads them, then the ten backgrounds.
+// Every picture of the game, in the order the game loads them, the window's icon, then the ten
+// backgrounds.
 void listPictures(std::vector<DataFile> &files)
 {
     files.push_back(picture("gfx/ravodiduz_16x16.bmp", paintFont, KEY_RED, 0));
@@ -22,6 +23,9 @@ void listPictures(std::vector<DataFile> &files)
     files.push_back(picture("gfx/boss.bmp", paintBoss, KEY_BLACK, 12));
     files.push_back(picture("gfx/fire.bmp", paintFire, KEY_BLACK, 12));
     files.push_back(picture("gfx/farmgirl.bmp", paintFarmGirl, KEY_NONE, 14));
+    files.push_back(DataFile{"gfx/icon.bmp", [](const std::string &full) {
+                                 return saveIndexed(full, paintIcon(32), KEY_BLACK, 0);
+                             }});
     for (int n = 1; n <= 10; n++) {
         std::string path = "gfx/b/background" + std::to_string(n) + ".bmp";
         files.push_back(DataFile{path, [n](const std::string &full) {

@@ -130,6 +130,8 @@ extern const char *const fontMap;
 
 Canvas paintFont();
 Canvas paintAtom();
+// The marker as the window's icon, on the black key, size x size pixels.
+Canvas paintIcon(int size);
 Canvas paintBoss();
 Canvas paintFire();
 Canvas paintFarmGirl();

@@ -1,0 +1,12 @@
+# The desktop window (PAXTERON_SCALE, PAXTERON_FULLSCREEN): the whole program with each setting
+# under the harness, and the real window under Xvfb. The wrapper's own cases and the converter's
+# are in wrapper_test (flow.cmake).
+pax_program_test(desktop_test ${CMAKE_CURRENT_SOURCE_DIR}/desktop_test.cpp)
+
+# The console's SDL has no X11 driver: a cross build has no window to test.
+if(NOT CMAKE_CROSSCOMPILING)
+add_test(NAME desktop_window_test
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop_window_test.sh $<TARGET_FILE:paxteron> ${PAX_GAME_DIR}
+          $<TARGET_FILE:paxshot> $<TARGET_FILE:paxharness>)
+pax_guard(desktop_window_test 240)
+endif()
