@@ -4,7 +4,7 @@
 if(NOT CMAKE_CROSSCOMPILING)
   add_test(NAME deb_test
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/deb_test.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
-            ${PAX_GAME_DIR} $<TARGET_FILE:paxharness> $<TARGET_FILE:paxshot>)
+            ${PAX_GAME_DIR} ${PAX_ICON_DIR} $<TARGET_FILE:paxharness> $<TARGET_FILE:paxshot>)
   set_tests_properties(deb_test PROPERTIES SKIP_RETURN_CODE 77)
   # About 20 s here (the package build 12 s of it, parallel=8): the guard allows thirty times that.
   pax_guard(deb_test 600)

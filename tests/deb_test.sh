@@ -1,14 +1,14 @@
 #!/bin/bash
 # deb_test.sh — the Debian package: scripts/deb.sh builds it from the source tree; its version is
 # the project's; its file list is exactly the system layout (launcher, binary, data byte for byte
-# as in the ready folder, menu entry, icons, manual page, copyright, changelog) with the right
+# as in the ready folder, menu entry, icons as the build's, manual page, copyright, changelog) with the right
 # modes; its Depends come from the linked libraries. Unpacked into a scratch root (dpkg -x), its
 # launcher, started from another folder and through a symbolic link, runs the packaged binary in
 # the packaged data folder and sets PAXTERON_SCALE=auto only when the variable is unset; under
 # the whole-program harness the game shows its title from the packaged data, quits there and
 # ends with status 0. lintian reports no error and no warning.
 #
-# usage: deb_test.sh SOURCE_DIR BUILD_DIR READY_DIR HARNESS_LIB PAXSHOT
+# usage: deb_test.sh SOURCE_DIR BUILD_DIR READY_DIR ICON_DIR HARNESS_LIB PAXSHOT
 # Exit status 77 (a skip, one line) when the packaging tools are missing.
 #
 # The launcher in the scratch root is the packaged file itself, unchanged: it finds the binary
@@ -16,10 +16,10 @@
 # run from ROOT/usr/games it uses ROOT's folders exactly as it uses /usr's when installed.
 
 set -u
-[ $# = 5 ] || { echo "usage: deb_test.sh SOURCE_DIR BUILD_DIR READY_DIR HARNESS_LIB PAXSHOT"; exit 2; }
+[ $# = 6 ] || { echo "usage: deb_test.sh SOURCE_DIR BUILD_DIR READY_DIR ICON_DIR HARNESS_LIB PAXSHOT"; exit 2; }
 # Absolute paths: the games run from other folders.
-src=$(realpath "$1") build=$(realpath "$2") ready=$(realpath "$3") harness=$(realpath "$4")
-paxshot=$(realpath "$5")
+src=$(realpath "$1") build=$(realpath "$2") ready=$(realpath "$3") icons=$(realpath "$4")
+harness=$(realpath "$5") paxshot=$(realpath "$6")
 
 missing=
 for tool in dpkg-buildpackage dpkg-deb dh lintian; do
@@ -73,6 +73,9 @@ expected_files() {
     echo "-rw-r--r-- root/root usr/share/applications/paxteron.desktop"
     echo "-rw-r--r-- root/root usr/share/doc/paxteron/changelog.gz"
     echo "-rw-r--r-- root/root usr/share/doc/paxteron/copyright"
+    for f in 32x32 64x64 128x128; do
+        echo "-rw-r--r-- root/root usr/share/icons/hicolor/$f/apps/paxteron.png"
+    done
     echo "-rw-r--r-- root/root usr/share/man/man6/paxteron.6.gz"
     while read -r f; do
         echo "-rw-r--r-- root/root usr/share/games/paxteron/$f"
@@ -98,6 +101,10 @@ dpkg -x "$deb" "$root" || fail "dpkg -x failed"
 while read -r f; do
     cmp -s "$ready/$f" "$root/usr/share/games/paxteron/$f" || fail "$f differs from the ready folder's"
 done < <(cd "$ready" && find gfx sound -type f)
+for f in 32x32 64x64 128x128; do
+    cmp -s "$icons/$f/apps/paxteron.png" "$root/usr/share/icons/hicolor/$f/apps/paxteron.png" ||
+        fail "the $f icon differs from the build's"
+done
 cmp -s "$src/dist/system/paxteron" "$root/usr/games/paxteron" || fail "the launcher is not dist/system/paxteron"
 cmp -s "$src/dist/system/paxteron.desktop" "$root/usr/share/applications/paxteron.desktop" ||
     fail "the menu entry is not dist/system/paxteron.desktop"
@@ -109,6 +116,8 @@ if command -v desktop-file-validate >/dev/null; then
 fi
 exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/paxteron.desktop")
 [ "$exec_line" = paxteron ] || fail "the menu entry runs '$exec_line', not the command paxteron"
+[ "$(sed -n 's/^Icon=//p' "$root/usr/share/applications/paxteron.desktop")" = paxteron ] ||
+    fail "the menu entry's icon is not the packaged paxteron"
 data_dir=$(cd "$root/usr/share/games/paxteron" && pwd -P)
 binary=$(cd "$root/usr/lib/games/paxteron" && pwd -P)/paxteron
 

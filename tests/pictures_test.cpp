@@ -1,7 +1,8 @@
 // pictures_test.cpp — the generated pictures as the game will load them: sizes, cell layouts,
 // colour keys only where transparency is meant, animations that move and loop, two runs of the
 // generator writing the same bytes, the BMP writer read back through SDL and the PNG writer read
-// back through ImageMagick (libpng and zlib check every CRC and the Adler-32 on the way).
+// back through ImageMagick (libpng and zlib check every CRC and the Adler-32 on the way), and the
+// desktop icons at every size.
 //
 // Runs in the ready folder, where the build has written gfx/ with paxgen.
 
@@ -463,6 +464,82 @@ TEST(PngWriter, EverySizeReadsBackThroughImageMagick)
                      uint8_t(back[4 * i + 2]) != p.b || uint8_t(back[4 * i + 3]) != p.a;
         }
         EXPECT_EQ(wrong, 0) << name;
+    }
+    std::system(("rm -rf " + std::string(dir)).c_str());
+}
+
+// An icon read back through ImageMagick as RGBA bytes; empty when it cannot be read.
+static std::string iconPixels(int size, int &w, int &h)
+{
+    std::string path = std::string(PAX_ICON_DIR) + "/" + std::to_string(size) + "x" + std::to_string(size) +
+                       "/apps/paxteron.png";
+    int status;
+    std::string geometry = run("identify -format '%w %h' " + path + " 2>&1", status);
+    w = h = 0;
+    if (status != 0 || sscanf(geometry.c_str(), "%d %d", &w, &h) != 2)
+        return "";
+    return run("convert " + path + " -depth 8 RGBA:- 2>/dev/null", status);
+}
+
+TEST(Icons, EachSizeIsTheMarkerFillingATransparentSquare)
+{
+    Picture window("gfx/icon.bmp");
+    ASSERT_TRUE(window.s);
+    for (int size : {32, 64, 128}) {
+        int w, h;
+        std::string px = iconPixels(size, w, h);
+        ASSERT_EQ(w, size);
+        ASSERT_EQ(h, size);
+        ASSERT_EQ(px.size(), size_t(size) * size * 4) << size;
+        auto alpha = [&](int x, int y) { return uint8_t(px[(size_t(y) * size + x) * 4 + 3]); };
+        int opaque = 0, other = 0, left = size, right = -1, top = size, bottom = -1;
+        for (int y = 0; y < size; y++)
+            for (int x = 0; x < size; x++) {
+                uint8_t a = alpha(x, y);
+                const char *p = &px[(size_t(y) * size + x) * 4];
+                if (a == 0) {
+                    other += p[0] || p[1] || p[2];   // transparent pixels are stored black
+                    continue;
+                }
+                other += a != 255;
+                opaque++;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        EXPECT_EQ(other, 0) << size << ": pixels neither opaque nor transparent black";
+        EXPECT_EQ(alpha(size / 2, size / 2), 255) << size;
+        for (int c : {0, size - 1})
+            for (int d : {0, size - 1})
+                EXPECT_EQ(alpha(c, d), 0) << size << ": corner " << c << "," << d;
+        // The marker fills its square but for a margin of an eighth of the size.
+        EXPECT_GE(opaque, size * size / 3) << size;
+        EXPECT_LE(left, size / 8) << size;
+        EXPECT_GE(right, size - 1 - size / 8) << size;
+        EXPECT_LE(top, size / 8) << size;
+        EXPECT_GE(bottom, size - 1 - size / 8) << size;
+        // At 32 pixels the window's icon: the same shape, pixel for pixel.
+        if (size == 32) {
+            int differ = 0;
+            for (int y = 0; y < 32; y++)
+                for (int x = 0; x < 32; x++)
+                    differ += (alpha(x, y) == 255) != (window.at(x, y) != BLACK);
+            EXPECT_EQ(differ, 0) << "pixels opaque in one of the 32-pixel icons only";
+        }
+    }
+}
+
+TEST(Icons, TwoRunsWriteTheBuildsBytes)
+{
+    char dir[] = "/tmp/paxicons-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    ASSERT_EQ(std::system((std::string(PAXGEN_PATH) + " --icons " + dir).c_str()), 0);
+    for (int size : {32, 64, 128}) {
+        std::string name = std::to_string(size) + "x" + std::to_string(size) + "/apps/paxteron.png";
+        std::string fresh = readFile(std::string(dir) + "/" + name);
+        EXPECT_FALSE(fresh.empty()) << name;
+        EXPECT_TRUE(fresh == readFile(std::string(PAX_ICON_DIR) + "/" + name)) << name;
     }
     std::system(("rm -rf " + std::string(dir)).c_str());
 }
