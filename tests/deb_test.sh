@@ -31,6 +31,8 @@ if [ -n "$missing" ]; then
 fi
 
 suppressions=$src/tests/harness/lsan.supp
+# The desktop settings of the caller's shell stay out: each run below sets its own.
+unset PAXTERON_SCALE PAXTERON_FULLSCREEN
 # Waits for the game (in tenths of a second) are hang guards, not checks.
 waits=$((300 * ${PAX_GUARD_SCALE:-1}))
 work=$(mktemp -d "${TMPDIR:-/tmp}/paxdeb-test-XXXXXX")
