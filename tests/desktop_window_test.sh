@@ -2,9 +2,10 @@
 # desktop_window_test.sh — the desktop window on a real X server (Xvfb): its size, name and icon
 # for each setting, and what the X window really shows, against the frames the harness saves.
 #
-# Checks, on a 1920x1080 screen of depth 24 (an ordinary desktop's):
-#   - unset: the console's 400x240 window, named "Paxteron", with an icon; the window shows
-#     exactly the frame the harness saved
+# Every window, and the whole screen, must show exactly the frame the harness saved of it
+# (16 bits: the same 5-6-5 values). Then, on a 1920x1080 screen of depth 24 (an ordinary
+# desktop's):
+#   - unset: the console's 400x240 window, named "Paxteron", with an icon
 #   - PAXTERON_SCALE=1: a 320x240 window showing the console's picture without its bands, the
 #     very same colours on the screen
 #   - PAXTERON_SCALE=3: a 960x720 window, named, with an icon, showing that picture enlarged
