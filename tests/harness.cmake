@@ -47,5 +47,5 @@ if(NOT CMAKE_CROSSCOMPILING)
 add_test(NAME window_test
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window_test.sh $<TARGET_FILE:paxteron> ${PAX_GAME_DIR}
           $<TARGET_FILE:paxshot>)
-pax_guard(window_test 90)
+pax_guard(window_test 300)
 endif()

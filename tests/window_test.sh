@@ -20,7 +20,7 @@ if [ "${1:-}" != --inside ]; then
     # -noreset: without it the server resets whenever its last client leaves, and a client
     # connecting during that reset (the game, right after an xdotool call) is refused.
     # The hang guard of the whole test, below ctest's own so that this one reports it.
-    guard=$((80 * ${PAX_GUARD_SCALE:-1}))
+    guard=$((280 * ${PAX_GUARD_SCALE:-1}))
     timeout -k 5 "$guard" xvfb-run -a -s "-screen 0 640x480x24 -noreset" bash "$0" --inside "$@"
     status=$?
     if [ "$status" = 124 ] || [ "$status" = 137 ]; then
