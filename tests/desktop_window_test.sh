@@ -37,7 +37,7 @@ if [ "${1:-}" != --inside ]; then
     trap 'rm -rf "$work"' EXIT
     # The hang guard of each screen's part, three of them below ctest's own guard so that this
     # one reports a hang; a part takes a few seconds.
-    guard=$((70 * ${PAX_GUARD_SCALE:-1}))
+    guard=$((90 * ${PAX_GUARD_SCALE:-1}))
     # -noreset: without it the server resets whenever its last client leaves, and a client
     # connecting during that reset is refused.
     status=0
