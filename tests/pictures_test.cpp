@@ -1,10 +1,13 @@
 // pictures_test.cpp — the generated pictures as the game will load them: sizes, cell layouts,
 // colour keys only where transparency is meant, animations that move and loop, two runs of the
-// generator writing the same bytes, and the BMP writer read back through SDL.
+// generator writing the same bytes, the BMP writer read back through SDL and the PNG writer read
+// back through ImageMagick (libpng and zlib check every CRC and the Adler-32 on the way), and the
+// desktop icons at every size.
 //
 // Runs in the ready folder, where the build has written gfx/ with paxgen.
 
 #include "formats/bmp.h"
+#include "formats/png.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -387,4 +391,155 @@ TEST(BmpWriter, EveryFormatReadsBackThroughSdl)
                 }
             EXPECT_EQ(wrong, 0) << "format " << format << " " << sz.w << "x" << sz.h;
         }
+}
+
+TEST(PngWriter, ChecksumsGiveTheirStandardCheckValues)
+{
+    struct { const char *text; uint32_t crc, adler; } cases[] = {
+        {"", 0x00000000u, 0x00000001u},
+        {"123456789", 0xCBF43926u, 0x091E01DEu},
+        {"Wikipedia", 0xADAAC02Eu, 0x11E60398u},
+    };
+    for (auto c : cases) {
+        const uint8_t *data = reinterpret_cast<const uint8_t *>(c.text);
+        size_t n = strlen(c.text);
+        EXPECT_EQ(pngCrc32(0, data, n), c.crc) << c.text;
+        EXPECT_EQ(zlibAdler32(1, data, n), c.adler) << c.text;
+        // Continued over two parts, the same as over the whole.
+        EXPECT_EQ(pngCrc32(pngCrc32(0, data, n / 2), data + n / 2, n - n / 2), c.crc) << c.text;
+        EXPECT_EQ(zlibAdler32(zlibAdler32(1, data, n / 2), data + n / 2, n - n / 2), c.adler) << c.text;
+    }
+}
+
+// Runs a shell command and gives its standard output; status gets its exit status.
+static std::string run(const std::string &command, int &status)
+{
+    std::string out;
+    FILE *p = popen(command.c_str(), "r");
+    if (!p) {
+        status = -1;
+        return out;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    status = pclose(p);
+    return out;
+}
+
+TEST(PngWriter, EverySizeReadsBackThroughImageMagick)
+{
+    char dir[] = "/tmp/paxpng-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    // Raw image data of 65 535 bytes fills exactly one stored block (64 x 255); 128 x 128, the
+    // largest icon, needs a second one; 300 x 60 two with a part-filled last.
+    struct { int w, h; } sizes[] = {{1, 1}, {2, 3}, {13, 7}, {64, 255}, {128, 128}, {300, 60}};
+    for (auto sz : sizes) {
+        std::vector<Rgba> pixels;
+        for (int y = 0; y < sz.h; y++)
+            for (int x = 0; x < sz.w; x++)
+                pixels.push_back(Rgba{uint8_t(x * 7 + y), uint8_t(255 - y * 3), uint8_t(x ^ y),
+                                      uint8_t(y == 0 ? 255 : (x * 5 + y * 11) % 254 + 1)});
+        std::vector<uint8_t> bytes = encodePng(sz.w, sz.h, pixels.data());
+        std::string name = std::string(dir) + "/" + std::to_string(sz.w) + "x" + std::to_string(sz.h);
+        ASSERT_TRUE(writeFile(name + ".png", bytes));
+        size_t rawSize = size_t(sz.h) * (1 + 4 * size_t(sz.w));
+        size_t blocks = (rawSize + 65534) / 65535;
+        EXPECT_EQ(bytes.size(), 8 + 25 + 12 + 2 + 5 * blocks + rawSize + 4 + 12) << name;
+
+        int status;
+        std::string geometry = run("identify -format '%m %w %h %[channels]' " + name + ".png 2>&1", status);
+        EXPECT_EQ(status, 0) << geometry;
+        EXPECT_EQ(geometry, "PNG " + std::to_string(sz.w) + " " + std::to_string(sz.h) + " srgba") << name;
+        std::string errors = run("convert " + name + ".png -depth 8 RGBA:" + name + ".rgba 2>&1", status);
+        EXPECT_EQ(status, 0) << errors;
+        EXPECT_EQ(errors, "") << name;
+        std::string back = readFile(name + ".rgba");
+        ASSERT_EQ(back.size(), pixels.size() * 4) << name;
+        int wrong = 0;
+        for (size_t i = 0; i < pixels.size(); i++) {
+            const Rgba &p = pixels[i];
+            wrong += uint8_t(back[4 * i]) != p.r || uint8_t(back[4 * i + 1]) != p.g ||
+                     uint8_t(back[4 * i + 2]) != p.b || uint8_t(back[4 * i + 3]) != p.a;
+        }
+        EXPECT_EQ(wrong, 0) << name;
+    }
+    std::system(("rm -rf " + std::string(dir)).c_str());
+}
+
+// An icon read back through ImageMagick as RGBA bytes; empty when it cannot be read.
+static std::string iconPixels(int size, int &w, int &h)
+{
+    std::string path = std::string(PAX_ICON_DIR) + "/" + std::to_string(size) + "x" + std::to_string(size) +
+                       "/apps/paxteron.png";
+    int status;
+    std::string geometry = run("identify -format '%w %h' " + path + " 2>&1", status);
+    w = h = 0;
+    if (status != 0 || sscanf(geometry.c_str(), "%d %d", &w, &h) != 2)
+        return "";
+    return run("convert " + path + " -depth 8 RGBA:- 2>/dev/null", status);
+}
+
+TEST(Icons, EachSizeIsTheMarkerFillingATransparentSquare)
+{
+    Picture window("gfx/icon.bmp");
+    ASSERT_TRUE(window.s);
+    for (int size : {32, 64, 128}) {
+        int w, h;
+        std::string px = iconPixels(size, w, h);
+        ASSERT_EQ(w, size);
+        ASSERT_EQ(h, size);
+        ASSERT_EQ(px.size(), size_t(size) * size * 4) << size;
+        auto alpha = [&](int x, int y) { return uint8_t(px[(size_t(y) * size + x) * 4 + 3]); };
+        int opaque = 0, other = 0, left = size, right = -1, top = size, bottom = -1;
+        for (int y = 0; y < size; y++)
+            for (int x = 0; x < size; x++) {
+                uint8_t a = alpha(x, y);
+                const char *p = &px[(size_t(y) * size + x) * 4];
+                if (a == 0) {
+                    other += p[0] || p[1] || p[2];   // transparent pixels are stored black
+                    continue;
+                }
+                other += a != 255;
+                opaque++;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        EXPECT_EQ(other, 0) << size << ": pixels neither opaque nor transparent black";
+        EXPECT_EQ(alpha(size / 2, size / 2), 255) << size;
+        for (int c : {0, size - 1})
+            for (int d : {0, size - 1})
+                EXPECT_EQ(alpha(c, d), 0) << size << ": corner " << c << "," << d;
+        // The marker fills its square but for a margin of an eighth of the size.
+        EXPECT_GE(opaque, size * size / 3) << size;
+        EXPECT_LE(left, size / 8) << size;
+        EXPECT_GE(right, size - 1 - size / 8) << size;
+        EXPECT_LE(top, size / 8) << size;
+        EXPECT_GE(bottom, size - 1 - size / 8) << size;
+        // At 32 pixels the window's icon: the same shape, pixel for pixel.
+        if (size == 32) {
+            int differ = 0;
+            for (int y = 0; y < 32; y++)
+                for (int x = 0; x < 32; x++)
+                    differ += (alpha(x, y) == 255) != (window.at(x, y) != BLACK);
+            EXPECT_EQ(differ, 0) << "pixels opaque in one of the 32-pixel icons only";
+        }
+    }
+}
+
+TEST(Icons, TwoRunsWriteTheBuildsBytes)
+{
+    char dir[] = "/tmp/paxicons-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    ASSERT_EQ(std::system((std::string(PAXGEN_PATH) + " --icons " + dir).c_str()), 0);
+    for (int size : {32, 64, 128}) {
+        std::string name = std::to_string(size) + "x" + std::to_string(size) + "/apps/paxteron.png";
+        std::string fresh = readFile(std::string(dir) + "/" + name);
+        EXPECT_FALSE(fresh.empty()) << name;
+        EXPECT_TRUE(fresh == readFile(std::string(PAX_ICON_DIR) + "/" + name)) << name;
+    }
+    std::system(("rm -rf " + std::string(dir)).c_str());
 }

@@ -18,5 +18,8 @@ struct DataFile {
 void listPictures(std::vector<DataFile> &files);
 // Every effect and module under sound/.
 void listSounds(std::vector<DataFile> &files);
+// The desktop icons, not part of the game's data: SIZExSIZE/apps/paxteron.png, the layout of an
+// icon theme's folder.
+void listIcons(std::vector<DataFile> &files);
 
 #endif

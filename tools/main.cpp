@@ -1,7 +1,9 @@
 // main.cpp — the data generator's entry point: writes every picture and sound of the game.
 //
 // Usage: paxgen DATA_DIR [FILE...]. With file names given (relative paths such as
-// "gfx/atom.bmp"), only those are written. The output is the same bytes on every run.
+// "gfx/atom.bmp"), only those are written. paxgen --icons DIR [FILE...] writes the desktop icons
+// instead (the installed game's menu entry shows them; the game itself reads none). The output
+// is the same bytes on every run.
 
 #include "datafile.h"
 
@@ -19,14 +21,23 @@ static void makeParents(const std::string &path)
 
 int main(int argc, char **argv)
 {
+    bool icons = argc >= 2 && !strcmp(argv[1], "--icons");
+    if (icons) {
+        argv++;
+        argc--;
+    }
     if (argc < 2) {
-        fprintf(stderr, "usage: %s DATA_DIR [FILE...]\n", argv[0]);
+        fprintf(stderr, "usage: %s [--icons] DIR [FILE...]\n", argv[0]);
         return 2;
     }
     std::string root = argv[1];
     std::vector<DataFile> files;
-    listPictures(files);
-    listSounds(files);
+    if (icons) {
+        listIcons(files);
+    } else {
+        listPictures(files);
+        listSounds(files);
+    }
 
     int failures = 0;
     for (const DataFile &f : files) {

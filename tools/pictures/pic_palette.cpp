@@ -1,10 +1,13 @@
 // pic_palette.cpp — from painted canvases to 8-bit BMP files: median-cut palettes refined by a
-// few k-means passes, ordered dithering, and the reserved key colour of keyed pictures.
+// few k-means passes, ordered dithering, and the reserved key colour of keyed pictures; and to
+// full-colour PNG files with transparency, for the desktop's icons.
 //
 // The game shows every picture in 16-bit 5-6-5, so colours are binned, matched and dithered at
 // that precision: the palette only has to be good where the display can tell colours apart.
 
 #include "pictures/pictures.h"
+
+#include "formats/png.h"
 
 #include <map>
 
@@ -245,6 +248,19 @@ void reduceToPalette(const Canvas &cv, Key key, float dither, std::vector<Rgb> &
             Col c = cv.px[i];
             index[i] = nearest[rgb565(toRgb(Col{c.r + off, c.g + off, c.b + off}))];
         }
+}
+
+// Writes the canvas in full colour as a PNG: opaque pixels with alpha 255, the transparent ones
+// as alpha 0 (and black).
+bool savePng(const std::string &path, const Canvas &cv)
+{
+    std::vector<Rgba> pixels(size_t(cv.w) * size_t(cv.h), Rgba{0, 0, 0, 0});
+    for (size_t i = 0; i < pixels.size(); i++)
+        if (cv.on[i]) {
+            Rgb c = toRgb(cv.px[i]);
+            pixels[i] = Rgba{c.r, c.g, c.b, 255};
+        }
+    return writeFile(path, encodePng(cv.w, cv.h, pixels.data()));
 }
 
 // Reduces the canvas to 8 bits and writes it as an uncompressed palettized BMP.

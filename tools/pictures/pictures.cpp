@@ -1,5 +1,5 @@
 // pictures.cpp — the list of every picture the game reads: file name, painter and how each is
-// stored (key colour, dithering strength).
+// stored (key colour, dithering strength); and the list of the desktop's icons.
 
 #include "datafile.h"
 #include "pictures/pictures.h"
@@ -30,6 +30,18 @@ void listPictures(std::vector<DataFile> &files)
         std::string path = "gfx/b/background" + std::to_string(n) + ".bmp";
         files.push_back(DataFile{path, [n](const std::string &full) {
                                      return saveIndexed(full, paintBackground(n), KEY_NONE, 14);
+                                 }});
+    }
+}
+
+// The icon of the installed game's menu entry at the sizes desktops look for, the window icon's
+// marker drawn at each size (not scaled from one picture), in the folders of the icon theme.
+void listIcons(std::vector<DataFile> &files)
+{
+    for (int size : {32, 64, 128}) {
+        std::string n = std::to_string(size);
+        files.push_back(DataFile{n + "x" + n + "/apps/paxteron.png", [size](const std::string &full) {
+                                     return savePng(full, paintIcon(size));
                                  }});
     }
 }

@@ -117,6 +117,9 @@ inline uint16_t rgb565(Rgb c) { return uint16_t((c.r >> 3) << 11 | (c.g >> 2) <<
 // opaque pixel on the key's 16-bit value.
 bool saveIndexed(const std::string &path, const Canvas &cv, Key key, float dither);
 
+// Writes the canvas as a full-colour PNG, its transparent pixels transparent (the desktop icons).
+bool savePng(const std::string &path, const Canvas &cv);
+
 // The palette saveIndexed would choose, and the indexed pixels (exposed for the tests' sake).
 void reduceToPalette(const Canvas &cv, Key key, float dither, std::vector<Rgb> &palette,
                      std::vector<uint8_t> &index);
