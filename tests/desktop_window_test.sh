@@ -2,9 +2,10 @@
 # desktop_window_test.sh — the desktop window on a real X server (Xvfb): its size, name and icon
 # for each setting, and what the X window really shows, against the frames the harness saves.
 #
-# Checks, on a 1920x1080 screen of depth 24 (an ordinary desktop's):
-#   - unset: the console's 400x240 window, named "Paxteron", with an icon; the window shows
-#     exactly the frame the harness saved
+# Every window, and the whole screen, must show exactly the frame the harness saved of it
+# (16 bits: the same 5-6-5 values). Then, on a 1920x1080 screen of depth 24 (an ordinary
+# desktop's):
+#   - unset: the console's 400x240 window, named "Paxteron", with an icon
 #   - PAXTERON_SCALE=1: a 320x240 window showing the console's picture without its bands, the
 #     very same colours on the screen
 #   - PAXTERON_SCALE=3: a 960x720 window, named, with an icon, showing that picture enlarged
@@ -34,8 +35,9 @@ if [ "${1:-}" != --inside ]; then
     done
     work=$(mktemp -d "${TMPDIR:-/tmp}/paxdesktop-XXXXXX")
     trap 'rm -rf "$work"' EXIT
-    # The hang guard of the whole test, below ctest's own so that this one reports it.
-    guard=$((200 * ${PAX_GUARD_SCALE:-1}))
+    # The hang guard of each screen's part, three of them below ctest's own guard so that this
+    # one reports a hang; a part takes a few seconds.
+    guard=$((90 * ${PAX_GUARD_SCALE:-1}))
     # -noreset: without it the server resets whenever its last client leaves, and a client
     # connecting during that reset is refused.
     status=0
@@ -54,8 +56,9 @@ shift
 screen=$1 work=$2 game=$3 ready=$4 paxshot=$5 harness=$6
 suppressions=$(cd "$(dirname "$0")" && pwd)/harness/lsan.supp
 pid=
-# Waits for the game are hang guards, not checks: they allow far more than a slow machine needs.
-waits=$((300 * ${PAX_GUARD_SCALE:-1}))
+# Waits for the game are hang guards, not checks: they allow far more than a slow machine needs
+# (seconds; a game reaches its 100th frame in well under one).
+waits=$((30 * ${PAX_GUARD_SCALE:-1}))
 
 # Ends the game if it is still running (by its own process id). It is held in the harness's
 # wait, where it reads no events: only SIGKILL ends it.
@@ -76,6 +79,11 @@ fail() {
     exit 1
 }
 
+# Whether a saved frame is complete: SDL writes a BMP's file size into its header last.
+complete() {
+    [ -s "$1" ] && [ "$(od -An -t u4 -j 2 -N 4 "$1" | tr -d ' ')" = "$(stat -c %s "$1")" ]
+}
+
 # Starts the game with the given settings (NAME=value, or -u NAME) and waits until its 100th
 # frame is saved as NAME.bmp and held on the screen; sets pid and wid.
 start() {
@@ -86,16 +94,16 @@ start() {
     printf 'f100 shot %s\nf100 wait %d\n' "$work/$name.bmp" $((1000 * waits)) >"$work/script"
     (cd "$ready" && exec env -u PAXTERON_SCALE -u PAXTERON_FULLSCREEN "$@" SDL_VIDEODRIVER=x11 \
         SDL_AUDIODRIVER=dummy LD_PRELOAD="$harness" PAX_SCRIPT="$work/script" \
-        PAX_MAX_SECONDS=$((3 * waits)) \
+        PAX_MAX_SECONDS=$((waits + 10)) \
         LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions:print_suppressions=0" \
         "$game") >"$work/out" 2>"$work/err" &
     pid=$!
     for _ in $(seq "$((10 * waits))"); do
-        [ -s "$work/$name.bmp" ] && break
+        complete "$work/$name.bmp" && break
         kill -0 "$pid" 2>/dev/null || fail "$name: the game ended before its 100th frame"
         sleep 0.1
     done
-    [ -s "$work/$name.bmp" ] || fail "hang guard: $name: no 100th frame within $waits s"
+    complete "$work/$name.bmp" || fail "hang guard: $name: no 100th frame within $waits s"
     wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
     [ -n "$wid" ] || fail "$name: no visible window of the game"
 }
@@ -118,9 +126,19 @@ window() {
         fail "$name: the window has no icon with a mask: $hints"
 }
 
-# Saves what the X server shows of a window (or of the whole screen, "root") as NAME-x.bmp.
+# Saves what the X server shows of a window (or of the whole screen, "root") as NAME-x.bmp,
+# once it shows the frame the harness saved as NAME.bmp: the harness saves a frame just before
+# it hands it to SDL's flip. "565" compares the colours as 5-6-5 values (a 16-bit screen read by
+# ImageMagick, which fills in the low bits).
 capture() {
-    import -window "$2" "BMP3:$work/$1-x.bmp" 2>/dev/null || fail "$1: import failed"
+    local name=$1 window=$2 compare=enlarged said=
+    [ "${3:-}" = 565 ] && compare=enlarged565
+    for _ in $(seq "$((10 * waits))"); do
+        import -window "$window" "BMP3:$work/$name-x.bmp" 2>/dev/null || fail "$name: import failed"
+        said=$("$paxshot" "$compare" "$work/$name-x.bmp" "$work/$name.bmp" 1 0 0) && return 0
+        sleep 0.1
+    done
+    fail "$name: the screen did not show the saved frame within $waits s: $said"
 }
 
 # paxshot enlarged, failing with what it printed.
@@ -134,21 +152,18 @@ if [ "$screen" = 1920x1080x24 ]; then
     start console
     window console 400x240 ""
     capture console "$wid"
-    enlarged "the console's window against its saved frame" "$work/console-x.bmp" "$work/console.bmp" 1 0 0
     [ ! -s "$work/err" ] || fail "console: unexpected standard error"
     echo "unset: 400x240 window named Paxteron with an icon, showing the saved frame"
 
     start scale1 PAXTERON_SCALE=1
     window scale1 320x240 ""
     capture scale1 "$wid"
-    enlarged "scale 1: the window against its saved frame" "$work/scale1-x.bmp" "$work/scale1.bmp" 1 0 0
     enlarged "scale 1 against the console's picture" "$work/scale1-x.bmp" "$work/console.bmp" 1 0 0 40 0 320 240
     echo "scale 1: 320x240 window showing the console's picture in the console's colours"
 
     start scale3 PAXTERON_SCALE=3
     window scale3 960x720 ""
     capture scale3 "$wid"
-    enlarged "scale 3: the window against its saved frame" "$work/scale3-x.bmp" "$work/scale3.bmp" 1 0 0
     enlarged "scale 3 against the scale-1 picture" "$work/scale3-x.bmp" "$work/scale1.bmp" 3 0 0
     [ ! -s "$work/err" ] || fail "scale 3: unexpected standard error"
     echo "scale 3: 960x720 window named Paxteron with an icon, the picture enlarged exactly 3 times"
@@ -182,12 +197,8 @@ elif [ "$screen" = 1366x768x24 ]; then
 else
     start deep16 PAXTERON_SCALE=3
     window deep16 960x720 ""
-    capture deep16 "$wid"
-    # The saved frame holds the screen's 16-bit pixels as SDL reads them; ImageMagick fills in
-    # the low bits of what it reads from the X server, so that is compared as 5-6-5 values.
+    capture deep16 "$wid" 565
     enlarged "scale 3 on a 16-bit screen: the saved frame against the scale-1 picture" "$work/deep16.bmp" "$work/scale1.bmp" 3 0 0
-    said=$("$paxshot" enlarged565 "$work/deep16-x.bmp" "$work/deep16.bmp" 1 0 0) ||
-        fail "scale 3 on a 16-bit screen: the window against its saved frame: $said"
     echo "scale 3 on a 16-bit screen: 960x720 window, the same picture enlarged exactly 3 times"
 fi
 stop

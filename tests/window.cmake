@@ -8,5 +8,5 @@ if(NOT CMAKE_CROSSCOMPILING)
 add_test(NAME desktop_window_test
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop_window_test.sh $<TARGET_FILE:paxteron> ${PAX_GAME_DIR}
           $<TARGET_FILE:paxshot> $<TARGET_FILE:paxharness>)
-pax_guard(desktop_window_test 240)
+pax_guard(desktop_window_test 300)
 endif()

@@ -17,7 +17,8 @@ struct PaxBotApi {
     Uint32 tick;                // the virtual tick of this frame (before PAX_FRAME_COST is added)
     unsigned long frame;        // frames shown so far, this one included (1 = the first flip)
     unsigned long randCalls;    // rand() calls made by the game's thread so far
-    SDL_Surface *screen;        // the real 400x240 screen of this flip; read it, do not keep it
+    SDL_Surface *screen;        // the real screen of this flip (400x240 in the console's mode);
+                                // read it, do not keep it
     const char *arg;            // PAX_BOT_ARG, or "" when unset
 
     // The address of a global of the game, or null when the program does not export it.
