@@ -32,20 +32,6 @@ static const char *const MODULE_FILES[] = {
     "sound/annamull.mod",
 };
 
-// A whole file's bytes; empty when it cannot be read.
-static std::vector<uint8_t> readFile(const std::string &path)
-{
-    std::vector<uint8_t> bytes;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return bytes;
-    int c;
-    while ((c = fgetc(f)) != EOF)
-        bytes.push_back(uint8_t(c));
-    fclose(f);
-    return bytes;
-}
-
 // A fresh temporary folder.
 static std::string tempFolder()
 {
@@ -169,6 +155,21 @@ static void capture(void *, Uint8 *stream, int len)
     captured.insert(captured.end(), s, s + len / 2);
 }
 
+// Waits until the capture holds `seconds` of stereo sound at 22050 Hz, however long the machine
+// takes for it; false only when a 60 s hang guard passes first (a mixer that does not run).
+static bool captureAtLeast(double seconds)
+{
+    for (int waited = 0; waited < 60000; waited += 5) {
+        SDL_LockAudio();
+        bool enough = captured.size() >= size_t(seconds * 22050) * 2;
+        SDL_UnlockAudio();
+        if (enough)
+            return true;
+        SDL_Delay(5);
+    }
+    return false;
+}
+
 TEST_F(Mixer, WrittenModulePlaysItsNoteAtThePeriodsPitchAndVolume)
 {
     // A looped square wave of 32 bytes per cycle: it sounds at 3546895 / period / 32 Hz.
@@ -197,15 +198,7 @@ TEST_F(Mixer, WrittenModulePlaysItsNoteAtThePeriodsPitchAndVolume)
         SDL_UnlockAudio();
         Mix_SetPostMix(capture, nullptr);
         Mix_PlayMusic(music, 0);
-        // 0.4 s of sound, however long the machine takes for it; the guard only stops a mixer
-        // that does not run at all.
-        bool enough = false;
-        for (int waited = 0; waited < 60000 && !enough; waited += 5) {
-            SDL_Delay(5);
-            SDL_LockAudio();
-            enough = captured.size() >= size_t(0.4 * 22050) * 2;
-            SDL_UnlockAudio();
-        }
+        ASSERT_TRUE(captureAtLeast(0.4)) << "stopped by the 60 s guard: the mixer captured too little";
         Mix_HaltMusic();
         Mix_SetPostMix(nullptr, nullptr);
         SDL_LockAudio();
@@ -318,15 +311,7 @@ TEST_F(FastMixer, PlayingOnLikeTheGameFollowsTheJumpBackOnlyWithItsBreak)
         SDL_UnlockAudio();
         Mix_SetPostMix(capture, nullptr);
         Mix_PlayMusic(music, -1);
-        // 5.5 s of sound; the guard only stops a mixer that does not run at all.
-        const size_t want = size_t(5.5 * 22050) * 2;
-        bool enough = false;
-        for (int waited = 0; waited < 60000 && !enough; waited += 5) {
-            SDL_Delay(5);
-            SDL_LockAudio();
-            enough = captured.size() >= want;
-            SDL_UnlockAudio();
-        }
+        bool enough = captureAtLeast(5.5);
         Mix_HaltMusic();
         Mix_SetPostMix(nullptr, nullptr);
         Mix_FreeMusic(music);

@@ -31,20 +31,6 @@ const char *const MODULE_FILES[SONG_COUNT] = {
     "sound/annamull.mod",
 };
 
-// A whole file's bytes; empty when it cannot be read.
-std::vector<uint8_t> readFile(const std::string &path)
-{
-    std::vector<uint8_t> bytes;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return bytes;
-    int c;
-    while ((c = fgetc(f)) != EOF)
-        bytes.push_back(uint8_t(c));
-    fclose(f);
-    return bytes;
-}
-
 // The ten modules, read once.
 const std::vector<ReadModule> &modules()
 {

@@ -24,19 +24,6 @@
 
 enum { CH_DRUMS, CH_BASS, CH_CHORDS, CH_LEAD };
 
-// A whole file's bytes; empty when it cannot be read.
-static std::vector<uint8_t> readFile(const char *path)
-{
-    std::vector<uint8_t> bytes;
-    FILE *f = fopen(path, "rb");
-    if (!f)
-        return bytes;
-    int ch;
-    while ((ch = fgetc(f)) != EOF)
-        bytes.push_back(uint8_t(ch));
-    fclose(f);
-    return bytes;
-}
 
 // The rows of one played pattern, as a key: what a channel starts on each row.
 static std::string barKey(const std::vector<PlayedRow> &rows, size_t from, size_t count, int ch)

@@ -5,6 +5,7 @@
 #include "sound/modread.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -265,4 +266,18 @@ ReadModule readModule(const std::vector<uint8_t> &bytes)
     while (pl.order == seamOrder && m.seam.size() < MOD_ROWS)
         m.seam.push_back(playRow(m, pl, int(m.rows.size() + m.seam.size())));
     return m;
+}
+
+// A whole file's bytes; empty when it cannot be read.
+std::vector<uint8_t> readFile(const std::string &path)
+{
+    std::vector<uint8_t> bytes;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return bytes;
+    int c;
+    while ((c = fgetc(f)) != EOF)
+        bytes.push_back(uint8_t(c));
+    fclose(f);
+    return bytes;
 }

@@ -63,6 +63,9 @@ struct ReadModule {
 // Reads and plays a module file's bytes.
 ReadModule readModule(const std::vector<uint8_t> &bytes);
 
+// A whole file's bytes; empty when it cannot be read.
+std::vector<uint8_t> readFile(const std::string &path);
+
 // The tracker note (0..35) of a period of ProTracker's table, -1 when it is none of them.
 int noteOfPeriod(int period);
 
