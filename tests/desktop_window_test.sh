@@ -25,12 +25,12 @@
 # at once, is checked here.
 #
 # usage: desktop_window_test.sh PAXTERON READY_FOLDER PAXSHOT HARNESS_LIB
-# Needs xvfb-run, xdotool, xwininfo, xprop, ImageMagick (import).
+# Needs Xvfb, xdotool, xwininfo, xprop, ImageMagick (import).
 
 set -u
 
 if [ "${1:-}" != --inside ]; then
-    for tool in xvfb-run xdotool xwininfo xprop import; do
+    for tool in Xvfb xdotool xwininfo xprop import; do
         command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
     done
     work=$(mktemp -d "${TMPDIR:-/tmp}/paxdesktop-XXXXXX")
@@ -38,11 +38,11 @@ if [ "${1:-}" != --inside ]; then
     # The hang guard of each screen's part, three of them below ctest's own guard so that this
     # one reports a hang; a part takes a few seconds.
     guard=$((90 * ${PAX_GUARD_SCALE:-1}))
-    # -noreset: without it the server resets whenever its last client leaves, and a client
-    # connecting during that reset is refused.
+    # Each screen is an X server of the test's own (with_xvfb.sh: a free display, no reset
+    # between clients).
     status=0
     for screen in 1920x1080x24 1366x768x24 1920x1080x16; do
-        timeout -k 5 "$guard" xvfb-run -a -s "-screen 0 $screen -noreset" bash "$0" --inside "$screen" "$work" "$@"
+        timeout -k 5 "$guard" "$(dirname "$0")/with_xvfb.sh" "$screen" bash "$0" --inside "$screen" "$work" "$@"
         status=$?
         if [ "$status" = 124 ] || [ "$status" = 137 ]; then
             echo "FAIL: HANG GUARD: stopped after $guard s of real time; the test hung or this machine is far slower than the guard allows (PAX_GUARD_SCALE raises it)"

@@ -37,11 +37,11 @@ for driver in $drivers; do
         # Fire on the first line, two seconds of play, escape to the title and out.
         printf '40 down space\n60 up space\n3000 down escape\n3050 up escape\n3500 down escape\n' >"$work/x11.script"
         player=(PAX_SCRIPT="$work/x11.script") want='* 3 4 1 8 '
-        if ! command -v xvfb-run >/dev/null; then
-            echo "valgrind x11: skipped, xvfb-run is not installed"
+        if ! command -v Xvfb >/dev/null; then
+            echo "valgrind x11: skipped, Xvfb is not installed"
             continue
         fi
-        wrap=(xvfb-run -a -s "-screen 0 640x480x16")
+        wrap=("$(cd "$(dirname "$0")" && pwd)/with_xvfb.sh" 640x480x16)
     fi
     log=$work/$driver.log trace=$work/$driver.trace
     start=$(date +%s)

@@ -8,20 +8,19 @@
 # with status 0.
 #
 # usage: window_test.sh PAXTERON READY_FOLDER PAXSHOT
-# Needs xvfb-run, xdotool, ImageMagick (import, convert). There is no window manager, so the
+# Needs Xvfb, xdotool, ImageMagick (import, convert). There is no window manager, so the
 # pointer is moved into the window first: with the server's default focus, keys go there.
 
 set -u
 
 if [ "${1:-}" != --inside ]; then
-    for tool in xvfb-run xdotool import convert; do
+    for tool in Xvfb xdotool import convert; do
         command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
     done
-    # -noreset: without it the server resets whenever its last client leaves, and a client
-    # connecting during that reset (the game, right after an xdotool call) is refused.
+    # The X server is the test's own (with_xvfb.sh: a free display, no reset between clients).
     # The hang guard of the whole test, below ctest's own so that this one reports it.
     guard=$((280 * ${PAX_GUARD_SCALE:-1}))
-    timeout -k 5 "$guard" xvfb-run -a -s "-screen 0 640x480x24 -noreset" bash "$0" --inside "$@"
+    timeout -k 5 "$guard" "$(dirname "$0")/with_xvfb.sh" 640x480x24 bash "$0" --inside "$@"
     status=$?
     if [ "$status" = 124 ] || [ "$status" = 137 ]; then
         echo "FAIL: HANG GUARD: stopped after $guard s of real time; the test hung or this machine is far slower than the guard allows (PAX_GUARD_SCALE raises it)"
