@@ -204,6 +204,8 @@ TEST(Play, GameOverShowsItsTextOverTheFrozenLastFrameThenTheTitleKeepsTheGameOve
     RunOptions o = withScript(std::string(kStartGame));
     o.env.push_back(std::string("PAX_BOT=") + PAX_GAME_BOT);
     o.env.push_back("PAX_BOT_ARG=lose-after=0 menu-wait=1000000");
+    // The test player plans its cuts with flood fills of its own: a few seconds a run.
+    o.guardSeconds = 120;
     GameRun probe = runGame(o);
     std::vector<size_t> over = framesIn(probe, GAME_OVER);
     ASSERT_EQ(over.size(), 1u) << probe.summary();
