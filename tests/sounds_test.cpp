@@ -155,6 +155,17 @@ static void capture(void *, Uint8 *stream, int len)
     captured.insert(captured.end(), s, s + len / 2);
 }
 
+// Empties the capture, hooks it behind the mixer and starts the music (`loops` as the mixer
+// takes it: 0 once, -1 for ever).
+static void startCapture(Mix_Music *music, int loops)
+{
+    SDL_LockAudio();
+    captured.clear();
+    SDL_UnlockAudio();
+    Mix_SetPostMix(capture, nullptr);
+    Mix_PlayMusic(music, loops);
+}
+
 // Waits until the capture holds `seconds` of stereo sound at 22050 Hz, however long the machine
 // takes for it; false only when a 60 s hang guard passes first (a mixer that does not run).
 static bool captureAtLeast(double seconds)
@@ -193,11 +204,7 @@ TEST_F(Mixer, WrittenModulePlaysItsNoteAtThePeriodsPitchAndVolume)
         ASSERT_TRUE(writeMod(path, m));
         Mix_Music *music = Mix_LoadMUS(path.c_str());
         ASSERT_NE(music, nullptr) << Mix_GetError();
-        SDL_LockAudio();
-        captured.clear();
-        SDL_UnlockAudio();
-        Mix_SetPostMix(capture, nullptr);
-        Mix_PlayMusic(music, 0);
+        startCapture(music, 0);
         ASSERT_TRUE(captureAtLeast(0.4)) << "stopped by the 60 s guard: the mixer captured too little";
         Mix_HaltMusic();
         Mix_SetPostMix(nullptr, nullptr);
@@ -306,11 +313,7 @@ TEST_F(FastMixer, PlayingOnLikeTheGameFollowsTheJumpBackOnlyWithItsBreak)
         ASSERT_TRUE(writeMod(path, m));
         Mix_Music *music = Mix_LoadMUS(path.c_str());
         ASSERT_NE(music, nullptr) << Mix_GetError();
-        SDL_LockAudio();
-        captured.clear();
-        SDL_UnlockAudio();
-        Mix_SetPostMix(capture, nullptr);
-        Mix_PlayMusic(music, -1);
+        startCapture(music, -1);
         bool enough = captureAtLeast(5.5);
         Mix_HaltMusic();
         Mix_SetPostMix(nullptr, nullptr);
