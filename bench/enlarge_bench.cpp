@@ -14,6 +14,7 @@
 
 #include "frame_scene.h"
 
+#include "desktop.h"
 #include "game.h"
 
 #include <benchmark/benchmark.h>

@@ -16,7 +16,7 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES PAX_DEVICE_RUNTIME)
 if(NOT EXISTS "${PAX_DEVICE_RUNTIME}/bin/mipsel-device-gcc")
   message(FATAL_ERROR "PAX_DEVICE_RUNTIME (${PAX_DEVICE_RUNTIME}) holds no runtime: run scripts/device-build.sh")
 endif()
-# The game's device layer (scripts/device/CMakeLists.txt) is built when this is set.
+# The game's device layer (platform/device/CMakeLists.txt) is built when this is set.
 set(PAX_DEVICE ON)
 
 set(CMAKE_C_COMPILER "${PAX_DEVICE_RUNTIME}/bin/mipsel-device-gcc")

@@ -46,7 +46,7 @@ JOBS=$(nproc)
 
 # What the finished sysroot was made from; a different key rebuilds it.
 sysroot_key() {
-    sha256sum "$SCRIPT" "$PAX_ROOT/cmake/mipsel-linux.cmake" | cut -d' ' -f1
+    sha256sum "$SCRIPT" "$PAX_ROOT/scripts/deb-src.sh" "$PAX_ROOT/cmake/mipsel-linux.cmake" | cut -d' ' -f1
     "$CC" -dumpmachine
     "$CC" -dumpfullversion
     dpkg-query -W -f='${Version}\n' googletest 2>/dev/null
@@ -57,37 +57,8 @@ if [ -f "$SYSROOT/.complete" ] && [ "$(cat "$SYSROOT/.complete")" = "$(sysroot_k
     exit 0
 fi
 
-# The deb-src entry: have_sources, derive_deb_src and ensure_sources over SOURCE_PACKAGES.
+# The source packages: download_sources and unpack.
 source "$PAX_ROOT/scripts/deb-src.sh"
-
-# Downloads the source packages into WORK/download unless all three are there.
-download_sources() {
-    local pkg missing=0
-    mkdir -p "$WORK/download"
-    for pkg in $SOURCE_PACKAGES; do
-        ls "$WORK/download/${pkg}_"*.dsc >/dev/null 2>&1 || missing=1
-    done
-    [ $missing -eq 0 ] && return 0
-    ensure_sources
-    say "downloading the source packages: $SOURCE_PACKAGES"
-    local sandbox=()
-    [ "$(id -u)" -eq 0 ] && sandbox=(-o APT::Sandbox::User=root)
-    (cd "$WORK/download" && apt-get source -qq --download-only "${sandbox[@]}" $SOURCE_PACKAGES) \
-        >"$WORK/logs/download.log" 2>&1 || { tail -20 "$WORK/logs/download.log"; die "apt-get source failed"; }
-}
-
-# Unpacks one source package with Debian's patches applied into WORK/NAME, afresh.
-unpack() {
-    local pkg=$1 name=$2 dsc
-    dsc=$(ls "$WORK/download/${pkg}_"*.dsc | sort -V | tail -1)
-    rm -rf "${WORK:?}/$name"
-    dpkg-source -x "$dsc" "$WORK/$name" >"$WORK/logs/$name-unpack.log" 2>&1 ||
-        { tail -20 "$WORK/logs/$name-unpack.log"; die "dpkg-source -x $dsc failed"; }
-    # The patches touch configure.in; the shipped configure is used as it is, so keep make from
-    # treating it as out of date.
-    touch "$WORK/$name/configure"
-    basename "$dsc" >>"$WORK/versions"
-}
 
 # Runs configure, make and make install for one unpacked package; the log is kept. The flags
 # are Debian's own for the package (dpkg-buildflags with the maintainer's additions from its

@@ -1,6 +1,8 @@
-# deb-src.sh — makes Debian's source packages known to apt, for the scripts that build from them
-# (cross-sysroot.sh, device-build.sh). Sourced, not run; the caller defines die, say,
-# SOURCE_PACKAGES and DEB_SRC_LIST.
+# deb-src.sh — Debian's source packages for the scripts that build from them (cross-sysroot.sh,
+# device-build.sh): makes them known to apt, downloads them and unpacks them with Debian's
+# patches. Sourced, not run; the caller defines die, say, SOURCE_PACKAGES, DEB_SRC_LIST and WORK
+# (the downloads go to WORK/download, the unpacked trees to WORK/NAME, the logs to WORK/logs),
+# and may set SOURCE_PINS to "package=version ..." for packages wanted at one exact version.
 #
 # An existing deb-src entry is refreshed; without one, one is derived from the configured Debian
 # entries of this release (as root), written beside them, and only that entry is fetched.
@@ -108,4 +110,40 @@ ensure_sources() {
         [ $rc -eq 0 ] || die "apt-get update of the deb-src entries failed"
     fi
     have_sources || die "apt does not know the source packages $SOURCE_PACKAGES"
+}
+
+# Downloads the source packages into WORK/download unless all are there.
+download_sources() {
+    local pkg pin missing=""
+    mkdir -p "$WORK/download" "$WORK/logs"
+    for pkg in $SOURCE_PACKAGES; do
+        ls "$WORK/download/${pkg}_"*.dsc >/dev/null 2>&1 || missing="$missing $pkg"
+    done
+    [ -z "$missing" ] && return 0
+    ensure_sources
+    say "downloading the source packages:$missing"
+    local sandbox=() wanted=()
+    [ "$(id -u)" -eq 0 ] && sandbox=(-o APT::Sandbox::User=root)
+    for pkg in $missing; do
+        for pin in ${SOURCE_PINS:-}; do
+            [ "${pin%%=*}" = "$pkg" ] && pkg=$pin
+        done
+        wanted+=("$pkg")
+    done
+    (cd "$WORK/download" && apt-get source -qq --download-only "${sandbox[@]}" "${wanted[@]}") \
+        >"$WORK/logs/download.log" 2>&1 || { tail -20 "$WORK/logs/download.log"; die "apt-get source failed"; }
+}
+
+# Unpacks one source package with Debian's patches applied into WORK/NAME, afresh, and notes its
+# version in WORK/versions.
+unpack() {
+    local pkg=$1 name=$2 dsc
+    dsc=$(ls "$WORK/download/${pkg}_"*.dsc | sort -V | tail -1)
+    rm -rf "${WORK:?}/$name"
+    dpkg-source -x "$dsc" "$WORK/$name" >"$WORK/logs/$name-unpack.log" 2>&1 ||
+        { tail -20 "$WORK/logs/$name-unpack.log"; die "dpkg-source -x $dsc failed"; }
+    # The patches touch configure.in; the shipped configure is used as it is, so keep make from
+    # treating it as out of date.
+    [ -f "$WORK/$name/configure" ] && touch "$WORK/$name/configure"
+    basename "$dsc" >>"$WORK/versions"
 }

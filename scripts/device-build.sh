@@ -12,7 +12,7 @@
 #   - musl, the C library, static
 #   - SDL 1.2.15 with the framebuffer console video and OSS audio, and the dummy drivers
 #   - libmikmod and SDL_mixer, playing the MOD music
-#   - libpaxrt (scripts/device/runtime/): the desktop C library's rand() sequence and its sin, cos and
+#   - libpaxrt (platform/device/runtime/): the desktop C library's rand() sequence and its sin, cos and
 #     sincos (glibc's own code), and the C++ allocation operators; and libpaxtree, the C++
 #     library's tree routines for the test program
 # then builds the game against it, linked fully static, and packs BUILD_DIR/
@@ -60,7 +60,7 @@ CXX_HEADERS=$(ls -d /usr/mipsel-linux-gnu/include/c++/* 2>/dev/null | sort -V | 
 
 # What the finished runtime was made from; a different key rebuilds it.
 runtime_key() {
-    find "$SCRIPT" "$TOOLCHAIN_FILE" "$PAX_ROOT/scripts/device/runtime" -type f | sort | xargs sha256sum | cut -d' ' -f1
+    find "$SCRIPT" "$PAX_ROOT/scripts/deb-src.sh" "$TOOLCHAIN_FILE" "$PAX_ROOT/platform/device/runtime" -type f | sort | xargs sha256sum | cut -d' ' -f1
     "$CC_BASE" -dumpmachine
     "$CC_BASE" -dumpfullversion
     echo "glibc $GLIBC_VERSION"
@@ -71,37 +71,9 @@ runtime_key() {
 # ---------------------------------------------------------------------------------------------
 
 DEB_SRC_LIST=/etc/apt/sources.list.d/paxteron-deb-src
+# glibc's sin and cos at the build machine's own version (download_sources, unpack).
+SOURCE_PINS=${GLIBC_VERSION:+glibc=$GLIBC_VERSION}
 source "$PAX_ROOT/scripts/deb-src.sh"
-
-# Downloads the source packages into WORK/download unless all are there.
-download_sources() {
-    local pkg missing=""
-    mkdir -p "$WORK/download"
-    for pkg in $SOURCE_PACKAGES; do
-        ls "$WORK/download/${pkg}_"*.dsc >/dev/null 2>&1 || missing="$missing $pkg"
-    done
-    [ -z "$missing" ] && return 0
-    ensure_sources
-    say "downloading the source packages:$missing"
-    local sandbox=() wanted=()
-    [ "$(id -u)" -eq 0 ] && sandbox=(-o APT::Sandbox::User=root)
-    for pkg in $missing; do
-        [ "$pkg" = glibc ] && [ -n "$GLIBC_VERSION" ] && pkg="glibc=$GLIBC_VERSION"
-        wanted+=("$pkg")
-    done
-    (cd "$WORK/download" && apt-get source -qq --download-only "${sandbox[@]}" "${wanted[@]}") \
-        >"$WORK/logs/download.log" 2>&1 || { tail -20 "$WORK/logs/download.log"; die "apt-get source failed"; }
-}
-
-# Unpacks one source package with Debian's patches into WORK/NAME, afresh.
-unpack() {
-    local pkg=$1 name=$2 dsc
-    dsc=$(ls "$WORK/download/${pkg}_"*.dsc | sort -V | tail -1)
-    rm -rf "${WORK:?}/$name"
-    dpkg-source -x "$dsc" "$WORK/$name" >"$WORK/logs/$name-unpack.log" 2>&1 ||
-        { tail -20 "$WORK/logs/$name-unpack.log"; die "dpkg-source -x $dsc failed"; }
-    basename "$dsc" >>"$WORK/versions"
-}
 
 # Runs a build step with its output in WORK/logs/NAME.log; says how long it took.
 step() {
@@ -259,14 +231,14 @@ EOF
     chmod +x "$RT/bin/mipsel-device-gcc" "$RT/bin/mipsel-device-g++"
 }
 
-# glibc's double-precision sin, cos and sincos (scripts/device/runtime/glibc-libm/README says why),
+# glibc's double-precision sin, cos and sincos (platform/device/runtime/glibc-libm/README says why),
 # under names of their own; sin_cos.c, compiled with the rest of libpaxrt, gives them theirs.
 build_glibc_libm() {
     local src="$WORK/glibc/sysdeps/ieee754/dbl-64" obj="$WORK/glibc-libm" f
     rm -rf "$obj"
     mkdir -p "$obj"
     for f in s_sin s_sincos branred sincostab; do
-        "$RT/bin/mipsel-device-gcc" -O2 -g -std=gnu11 -I"$PAX_ROOT/scripts/device/runtime/glibc-libm" -I"$src" \
+        "$RT/bin/mipsel-device-gcc" -O2 -g -std=gnu11 -I"$PAX_ROOT/platform/device/runtime/glibc-libm" -I"$src" \
             -D__sin=pax_glibc_sin -D__cos=pax_glibc_cos -D__sincos=pax_glibc_sincos \
             -D__branred=pax_glibc_branred -D__sincostab=pax_glibc_sincostab \
             -c "$src/$f.c" -o "$obj/$f.o" || return 1
@@ -278,7 +250,7 @@ build_paxrt() {
     rm -rf "$obj"
     mkdir -p "$obj"
     cp "$WORK"/glibc-libm/*.o "$obj/"
-    for f in "$PAX_ROOT"/scripts/device/runtime/*.c "$PAX_ROOT"/scripts/device/runtime/*.cpp "$PAX_ROOT"/scripts/device/runtime/glibc-libm/*.c; do
+    for f in "$PAX_ROOT"/platform/device/runtime/*.c "$PAX_ROOT"/platform/device/runtime/*.cpp "$PAX_ROOT"/platform/device/runtime/glibc-libm/*.c; do
         [ -f "$f" ] || continue
         case $f in
             *.c) "$RT/bin/mipsel-device-gcc" -O2 -g -Wall -Wextra -Werror -c "$f" -o "$obj/$(basename "$f").o" || return 1 ;;
@@ -438,15 +410,15 @@ say "  game: $((SECONDS - start)) s"
 # The package
 # ---------------------------------------------------------------------------------------------
 
-VERSION=$(sed -n 's/^set(CPACK_PACKAGE_VERSION \([^)]*\))$/\1/p' "$PAX_ROOT/CMakeLists.txt")
-[ -n "$VERSION" ] || die "no CPACK_PACKAGE_VERSION in CMakeLists.txt"
+# The version's one home is the Debian changelog's newest entry.
+VERSION=$(dpkg-parsechangelog -l "$PAX_ROOT/debian/changelog" -S Version) || die "no version in debian/changelog"
 STAGE="$BUILD_DIR/package"
 PACKAGE="$BUILD_DIR/paxteron-device-$VERSION.tar.gz"
 rm -rf "$STAGE" "$PACKAGE"
 # The installed folder paxteron/: the stripped program, its launcher (also as .dge), gfx/, sound/.
 cmake --install "$GAME" --prefix "$STAGE" --strip >"$WORK/logs/install.log" 2>&1 ||
     { tail -20 "$WORK/logs/install.log"; die "installing into $STAGE failed"; }
-cp "$PAX_ROOT/scripts/device/INSTALL.txt" "$STAGE/paxteron/"
+cp "$PAX_ROOT/dist/device/INSTALL.txt" "$STAGE/paxteron/"
 for f in paxteron paxteron.dge gfx sound INSTALL.txt; do
     [ -e "$STAGE/paxteron/$f" ] || die "the package lacks paxteron/$f"
 done

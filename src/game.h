@@ -150,17 +150,6 @@ int Draw(SDL_Surface *dest, SDL_Surface *src, int x, int y);
 void RenderMenu();
 
 // ---------------------------------------------------------------------------------------------
-// Display wrapper (sdlwrapper.cpp): SDL_SetVideoMode, SDL_Flip, SDL_FreeSurface and
-// SDL_DisplayFormat under SDL's own names, and the desktop mode's scales and converter
-// ---------------------------------------------------------------------------------------------
-
-int largestScale(int areaW, int areaH, int w, int h);
-int autoScale(int desktopW, int desktopH);
-int scaleSetting(const char *setting, int desktopW, int desktopH);
-void enlargePicture(SDL_Surface *src, SDL_Surface *dst, int x, int y, int n);
-void enlargeChanges(SDL_Surface *src, SDL_Surface *dst, int x, int y, int n, Uint16 *shown);
-
-// ---------------------------------------------------------------------------------------------
 // Particles (particle.cpp)
 // ---------------------------------------------------------------------------------------------
 

@@ -75,6 +75,8 @@ void PlayIntroMusic()
 void PlayGameMusic()
 {
     int pick = rand() % 8;
+    // The picks step over index 5, the music of the game over and the level complete, so a
+    // level never plays that song (and index 0 is the title's).
     int index = pick < 4 ? 1 + pick : 2 + pick;
     Music = Mix_LoadMUS(musicFiles[index]);
     Mix_PlayMusic(Music, -1);

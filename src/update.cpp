@@ -213,19 +213,13 @@ int floodFillScanlineStack(int x, int y, Uint16 newColour, Uint16 oldColour)
                     const int row = (int)((k + 240 * 320) / 320);
                     // A neighbouring stretch gets one entry, for its topmost pixel beside the run.
                     if (l && !left) {
-                        if (sp >= STACK_SIZE - 1) {
-                            end[k] = newc;
-                            stackPointer = sp;
-                            return 0;
-                        }
+                        if (sp >= STACK_SIZE - 1)
+                            goto full;
                         st[++sp] = leftBase + row;
                     }
                     if (r && !right) {
-                        if (sp >= STACK_SIZE - 1) {
-                            end[k] = newc;
-                            stackPointer = sp;
-                            return 0;
-                        }
+                        if (sp >= STACK_SIZE - 1)
+                            goto full;
                         st[++sp] = rightBase + row;
                     }
                 }
@@ -247,10 +241,8 @@ int floodFillScanlineStack(int x, int y, Uint16 newColour, Uint16 oldColour)
                 if (hasLeft) {
                     const bool old = end[k - 1] == oldc;
                     if (old && !left) {
-                        if (sp >= STACK_SIZE - 1) {
-                            stackPointer = sp;
-                            return 0;
-                        }
+                        if (sp >= STACK_SIZE - 1)
+                            goto full;
                         st[++sp] = leftBase + row;
                     }
                     left = old;
@@ -258,10 +250,8 @@ int floodFillScanlineStack(int x, int y, Uint16 newColour, Uint16 oldColour)
                 if (hasRight) {
                     const bool old = end[k + 1] == oldc;
                     if (old && !right) {
-                        if (sp >= STACK_SIZE - 1) {
-                            stackPointer = sp;
-                            return 0;
-                        }
+                        if (sp >= STACK_SIZE - 1)
+                            goto full;
                         st[++sp] = rightBase + row;
                     }
                     right = old;
@@ -270,6 +260,14 @@ int floodFillScanlineStack(int x, int y, Uint16 newColour, Uint16 oldColour)
             } while (k < 0 && end[k] == oldc);
         }
         count += (int)((k - first) / 320);
+        continue;
+
+    full:
+        // A push was refused: the pixel in hand is painted (the edge columns have painted it
+        // already), the stack keeps what it holds, and the fill reports 0.
+        end[k] = newc;
+        stackPointer = sp;
+        return 0;
     }
     stackPointer = sp;
     return count;

@@ -27,6 +27,13 @@ add_library(paxprobebot MODULE ${H}/probe_bot.cpp)
 target_include_directories(paxprobebot PRIVATE ${H})
 target_link_libraries(paxprobebot PRIVATE PkgConfig::SDL)
 
+# The test player of support/bot.cpp, loaded into the game by the harness (PAX_BOT): the whole
+# games and the game-over run of the play test let it play.
+add_library(paxwholegamebot MODULE ${CMAKE_CURRENT_SOURCE_DIR}/wholegame_bot.cpp
+                                   ${CMAKE_CURRENT_SOURCE_DIR}/support/bot.cpp)
+target_include_directories(paxwholegamebot PRIVATE ${CMAKE_SOURCE_DIR}/src
+                           ${CMAKE_CURRENT_SOURCE_DIR}/support ${SDL_INCLUDE_DIRS} ${SDLMIXER_INCLUDE_DIRS})
+
 # pax_program_test(NAME source...): a GoogleTest binary that runs the real game.
 function(pax_program_test name)
   add_executable(${name} ${ARGN})

@@ -1,10 +1,6 @@
 # Whole games with the real binary under the harness: scripted and bot-played runs from the title
-# through levels, level-overs and a game over back to the title. The bot module is the test
-# player of support/bot.cpp, loaded into the game by the harness (PAX_BOT).
-add_library(paxwholegamebot MODULE ${CMAKE_CURRENT_SOURCE_DIR}/wholegame_bot.cpp
-                                   ${CMAKE_CURRENT_SOURCE_DIR}/support/bot.cpp)
-target_include_directories(paxwholegamebot PRIVATE ${CMAKE_SOURCE_DIR}/src
-                           ${CMAKE_CURRENT_SOURCE_DIR}/support ${SDL_INCLUDE_DIRS} ${SDLMIXER_INCLUDE_DIRS})
+# through levels, level-overs and a game over back to the title, played by the test player
+# (paxwholegamebot, harness.cmake).
 
 pax_program_test(wholegame_test ${CMAKE_CURRENT_SOURCE_DIR}/wholegame_test.cpp)
 add_dependencies(wholegame_test paxwholegamebot)

@@ -1,6 +1,7 @@
 // wrapper_test.cpp — the display wrapper: the game's picture centred on the 400x240 mode, and
 // the desktop mode: its scale settings, its converter and its window.
 
+#include "desktop.h"
 #include "game.h"
 
 #include <gtest/gtest.h>

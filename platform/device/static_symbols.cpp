@@ -2,7 +2,7 @@
 //
 // The display wrapper asks dlsym(RTLD_NEXT, ...) for SDL's own SDL_SetVideoMode, SDL_Flip,
 // SDL_FreeSurface and SDL_DisplayFormat. Linked static with --wrap
-// (scripts/device/CMakeLists.txt), SDL's functions are __real_<name>; this dlsym hands those
+// (platform/device/CMakeLists.txt), SDL's functions are __real_<name>; this dlsym hands those
 // out. A test build links the whole-program harness in between, as preloading puts it between
 // the program and SDL on the desktop: its hooks, when present, are the next definitions instead.
 // The shipped program has none; the weak references then stay empty.
