@@ -350,6 +350,18 @@ SDL_Surface *sdlsOwnMode(int w, int h, int bpp)
     return own ? own(w, h, bpp, SDL_SWSURFACE) : nullptr;
 }
 
+// Fills the game's picture with scattered values, with the bits of `lit` set in each, flips it,
+// and counts the pixels of the real screen that are not that picture enlarged n times at (x, y)
+// on black.
+int flipScattered(SDL_Surface *game, int x, int y, int n, const std::string &what, Uint16 lit = 0)
+{
+    for (int gx = 0; gx < 320; gx++)
+        for (int gy = 0; gy < 240; gy++)
+            gamePixel(game, gx, gy) = scattered(gy * 320 + gx) | lit;
+    EXPECT_EQ(SDL_Flip(game), 0) << what;
+    return mismatches(game, SDL_GetVideoSurface(), x, y, n, 0, what);
+}
+
 } // namespace
 
 TEST_F(WrapperTest, AScaleGivesAWindowOfThatManyTimesThePictureAndEveryFlipEnlargesIt)
@@ -416,11 +428,7 @@ TEST_F(WrapperTest, TheWholeScreenShowsThePictureCentredAtTheLargestScaleOnBlack
         EXPECT_EQ(real->w, c.desktopW) << what;
         EXPECT_EQ(real->h, c.desktopH) << what;
         EXPECT_NE(real->flags & SDL_FULLSCREEN, 0u) << what;
-        for (int x = 0; x < 320; x++)
-            for (int y = 0; y < 240; y++)
-                gamePixel(game, x, y) = scattered(y * 320 + x) | 0x0821;   // never black
-        EXPECT_EQ(SDL_Flip(game), 0);
-        EXPECT_EQ(mismatches(game, real, c.x, c.y, c.scale, 0, what), 0);
+        EXPECT_EQ(flipScattered(game, c.x, c.y, c.scale, what, 0x0821), 0);   // never black
         SDL_FreeSurface(game);
     }
 }
@@ -561,11 +569,7 @@ TEST_F(WrapperTest, OnAnEightBitDisplayTheScreenHasSixteenBitsWhichSdlEmulates)
         EXPECT_EQ(real->h, c.h) << what;
         EXPECT_EQ(real->format->BitsPerPixel, 16) << what;
         EXPECT_EQ(game->format->BitsPerPixel, 16) << what;
-        for (int x = 0; x < 320; x++)
-            for (int y = 0; y < 240; y++)
-                gamePixel(game, x, y) = scattered(y * 320 + x) | 0x0821;   // never black
-        EXPECT_EQ(SDL_Flip(game), 0);
-        EXPECT_EQ(mismatches(game, real, c.x, c.y, c.scale, 0, what), 0);
+        EXPECT_EQ(flipScattered(game, c.x, c.y, c.scale, what, 0x0821), 0);   // never black
         SDL_FreeSurface(game);
         unsetenv("PAXTERON_FULLSCREEN");
     }
@@ -587,11 +591,7 @@ TEST_F(WrapperTest, AScreenThatMayLoseItsPixelsGetsTheWholePictureAtEveryFlip)
         ASSERT_NE(game, nullptr) << c.what;
         SDL_Surface *real = SDL_GetVideoSurface();
         real->flags |= c.flags;
-        for (int x = 0; x < 320; x++)
-            for (int y = 0; y < 240; y++)
-                gamePixel(game, x, y) = scattered(y * 320 + x);
-        EXPECT_EQ(SDL_Flip(game), 0);
-        EXPECT_EQ(mismatches(game, real, 0, 0, 2, 0, std::string(c.what) + ", first flip"), 0);
+        EXPECT_EQ(flipScattered(game, 0, 0, 2, std::string(c.what) + ", first flip"), 0);
         // The screen's pixels are lost, and one pixel of the picture changes.
         SDL_FillRect(real, nullptr, 0x00A5C3E1);
         Uint32 lost = anyPixel(real, 0, 0);
@@ -632,11 +632,7 @@ TEST_F(WrapperTest, WhenTheWholeScreenIsRefusedAWindowServesInstead)
         EXPECT_EQ(real->h, 240 * c.scaleShown) << what;
         EXPECT_EQ(real->format->BitsPerPixel, c.bpp) << what;
         EXPECT_EQ(real->flags & SDL_FULLSCREEN, 0u) << what;
-        for (int x = 0; x < 320; x++)
-            for (int y = 0; y < 240; y++)
-                gamePixel(game, x, y) = scattered(y * 320 + x);
-        EXPECT_EQ(SDL_Flip(game), 0);
-        EXPECT_EQ(mismatches(game, real, 0, 0, c.scaleShown, 0, what), 0);
+        EXPECT_EQ(flipScattered(game, 0, 0, c.scaleShown, what), 0);
         SDL_FreeSurface(game);
         refuseFullScreen = false;
     }
