@@ -1,4 +1,5 @@
-// input_test.cpp — keyboard input and the title menu's logic.
+// input_test.cpp — keyboard input and the title menu's logic, with the selected line's jitter seen
+// where the title screen draws it.
 
 #include "fixture.h"
 #include "mixer_log.h"
@@ -205,12 +206,67 @@ TEST_F(MenuTest, QuitEndsTheProgramSilentlyAndKeepsTheJitter)
     EXPECT_TRUE(playedEffects().empty());
 }
 
-TEST_F(MenuTest, JitterIsTheRemainderBySixLessThree)
-{
-    for (int r = 0; r < 12; r++) {
-        scriptRand({r});
-        frame(t + 1);
-        EXPECT_EQ(menu_shake, r % 6 - 3) << r;
+namespace {
+
+// The title screen of a menu frame, drawn with plain pictures: black where the animation and the
+// logo would be, and menu lines of one colour, so that the display shows where each line stands.
+struct MenuScreen : MenuTest {
+    SDL_Surface *text = nullptr, *farmGirl = nullptr, *logo = nullptr, *lines = nullptr;
+    Uint16 ink = 0;
+
+    void SetUp() override
+    {
+        setUpPictures();
+        MenuTest::SetUp();
+        text = Surf_Text, farmGirl = Surf_FarmGirl, logo = Surf_Logo;
+        SDL_PixelFormat *f = Surf_Display->format;
+        lines = SDL_CreateRGBSurface(SDL_SWSURFACE, 133, 32, 16, f->Rmask, f->Gmask, f->Bmask, 0);
+        ink = (Uint16)SDL_MapRGB(f, 255, 0, 255);
+        SDL_FillRect(lines, nullptr, ink);
+        Surf_Text = lines;
+        Surf_FarmGirl = Surf_Logo = nullptr;
     }
-    EXPECT_EQ(randCalls(), 12) << "one number a frame";
+    void TearDown() override
+    {
+        Surf_Text = text, Surf_FarmGirl = farmGirl, Surf_Logo = logo;
+        SDL_FreeSurface(lines);
+    }
+
+    // The left edge of menu line i on the display, -1 when its row shows no line; the line must
+    // be 133 pixels wide there.
+    int lineX(int i)
+    {
+        int y = 100 + 20 * i;
+        const Uint16 *row = (const Uint16 *)((const Uint8 *)Surf_Display->pixels + y * Surf_Display->pitch);
+        int x = 0;
+        while (x < 320 && row[x] != ink)
+            x++;
+        if (x == 320)
+            return -1;
+        int w = 0;
+        while (x + w < 320 && row[x + w] == ink)
+            w++;
+        EXPECT_EQ(w, 133) << "line " << i;
+        return x;
+    }
+};
+
+} // namespace
+
+TEST_F(MenuScreen, TheSelectedLineStandsFromThreePixelsLeftToTwoRightOfTheOthersANewDrawEachFrame)
+{
+    // The draw rand() gives the frame, the selected line, and where that line then stands.
+    struct {
+        int r, selected, x;
+    } frames[] = {{0, 0, 37},  {1, 0, 38},  {2, 1, 39},  {3, 1, 40},  {4, 2, 41},
+                  {5, 2, 42},  {6, 0, 37},  {11, 1, 42}, {12, 2, 37}, {RAND_MAX, 0, 38}};
+    for (auto f : frames) {
+        menu_index = f.selected;
+        scriptRand({f.r});
+        frame(t + 1);
+        RenderMenu();
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(lineX(i), i == f.selected ? f.x : 40) << "rand() " << f.r << ", line " << i;
+    }
+    EXPECT_EQ(randCalls(), (long)(sizeof frames / sizeof frames[0])) << "one number a frame";
 }

@@ -386,80 +386,60 @@ TEST(Henchmen, TheFirstOfTwoOnThePlayersPixelCostsALifeAndTheOtherStepsOn)
     EXPECT_EQ(randCalls(), 200 + 2);
 }
 
-TEST(Henchmen, AContactInTheLastSlotEndsThePassAndTheOthersStepTwice)
+TEST(Henchmen, AContactRemovesOnlyItsHenchmanAndEveryOtherMakesBothSteps)
 {
-    newScene();
-    hline(30, 150, 100, colour_track);
-    playerx = 100;
-    playery = 100;
-    henchmen[0] = {50, 100, 1, 0};
-    henchmen[1] = {60, 100, 1, 0};
-    henchmen[2] = {100, 100, 1, 0};
-    ActiveHench = 3;
-    updateHenchmen();
-    ASSERT_EQ(ActiveHench, 2);
-    EXPECT_EQ(henchmen[0].x, 52.0f);
-    EXPECT_EQ(henchmen[1].x, 62.0f);
-    EXPECT_EQ(lives, 2);
-    EXPECT_EQ(randCalls(), 200 + 4);
-}
-
-TEST(Henchmen, TheRecordMovedIntoAFreedSlotStillMakesBothSteps)
-{
-    newScene();
-    hline(30, 150, 100, colour_track);
-    playerx = 100;
-    playery = 100;
-    henchmen[0] = {100, 100, 1, 0};
-    henchmen[1] = {60, 100, 1, 0};
-    henchmen[2] = {40, 100, -1, 0};
-    ActiveHench = 3;
-    updateHenchmen();
-    ASSERT_EQ(ActiveHench, 2);
-    EXPECT_EQ(henchmen[0].x, 38.0f);
-    EXPECT_EQ(henchmen[1].x, 62.0f);
-    // The explosion is where the player is, not where the record now in slot 0 stands.
-    ASSERT_EQ(active_particles, 100);
-    EXPECT_EQ(particles[0].x, 100.0f);
-    EXPECT_EQ(particles[0].y, 100.0f);
-}
-
-TEST(Henchmen, WithNoLivesLeftAContactOnlyRemovesTheHenchman)
-{
-    newScene();
-    hline(50, 150, 100, colour_track);
-    playerx = 100;
-    playery = 100;
-    lives = 0;
-    henchmen[0] = {100, 100, 1, 0};
-    henchmen[1] = {100, 100, -1, 0};
-    henchmen[2] = {70, 100, 1, 0};
-    ActiveHench = 3;
-    updateHenchmen();
-    EXPECT_EQ(lives, 0);
-    EXPECT_EQ(invinsibleUntil, 0);
-    // No invincibility follows, so the second on the pixel goes as well.
-    ASSERT_EQ(ActiveHench, 1);
-    EXPECT_EQ(henchmen[0].x, 72.0f);
-    EXPECT_EQ(played, "pop pop");
-    EXPECT_EQ(active_particles, 200);
-}
-
-TEST(Henchmen, PassOverAnInvinciblePlayerUnharmed)
-{
-    newScene();
-    hline(50, 150, 100, colour_track);
-    playerx = 100;
-    playery = 100;
-    invinsibleUntil = 12345;
-    henchmen[0] = {99, 100, 1, 0};
-    ActiveHench = 1;
-    updateHenchmen();
-    EXPECT_EQ(ActiveHench, 1);
-    EXPECT_EQ(henchmen[0].x, 101.0f);
-    EXPECT_EQ(lives, 3);
-    EXPECT_EQ(invinsibleUntil, 12345);
-    EXPECT_EQ(played, "");
+    // Henchmen on a track line through the player at (100, 100), given as x and step; after
+    // the frame, the x of those left, slot by slot. Each explosion draws twice for each of its
+    // 100 particles, each step once.
+    struct Case {
+        const char *what;
+        int lives, invincible;
+        std::vector<std::pair<float, float>> henchmen;
+        std::vector<float> after;
+        int livesAfter;
+        const char *sounds;
+        int particles;
+        long draws;
+    } cases[] = {
+        {"a contact in the last slot ends the pass", 3, 0,
+         {{50, 1}, {60, 1}, {100, 1}}, {52, 62}, 2, "death pop", 100, 200 + 4},
+        {"the record moved into the freed slot still makes both steps", 3, 0,
+         {{100, 1}, {60, 1}, {40, -1}}, {38, 62}, 2, "death pop", 100, 200 + 4},
+        {"with no lives left no invincibility follows, so the second on the pixel goes too", 0, 0,
+         {{100, 1}, {100, -1}, {70, 1}}, {72}, 0, "pop pop", 200, 400 + 2},
+        {"an invincible player is passed over unharmed", 3, 12345,
+         {{99, 1}}, {101}, 3, "", 0, 2},
+    };
+    for (const Case &c : cases) {
+        newScene();
+        hline(30, 150, 100, colour_track);
+        playerx = 100;
+        playery = 100;
+        lives = c.lives;
+        invinsibleUntil = c.invincible;
+        ActiveHench = 0;
+        for (auto h : c.henchmen)
+            henchmen[ActiveHench++] = {h.first, 100, h.second, 0};
+        updateHenchmen();
+        std::vector<float> after;
+        for (int i = 0; i < ActiveHench; i++) {
+            EXPECT_EQ(henchmen[i].y, 100.0f) << c.what;
+            after.push_back(henchmen[i].x);
+        }
+        EXPECT_EQ(after, c.after) << c.what;
+        EXPECT_EQ(lives, c.livesAfter) << c.what;
+        if (c.livesAfter == c.lives) {
+            EXPECT_EQ(invinsibleUntil, c.invincible) << c.what;
+        }
+        EXPECT_EQ(played, c.sounds) << c.what;
+        ASSERT_EQ(active_particles, c.particles) << c.what;
+        // The explosions are where the player is, not where a record moved into a slot stands.
+        for (int i = 0; i < active_particles; i++) {
+            ASSERT_EQ(particles[i].x, 100.0f) << c.what;
+            ASSERT_EQ(particles[i].y, 100.0f) << c.what;
+        }
+        EXPECT_EQ(randCalls(), c.draws) << c.what;
+    }
 }
 
 TEST(Henchmen, ContactIsTestedBeforeEachStepNotAfterTheLast)

@@ -21,7 +21,8 @@
 
 namespace {
 
-const int DEATH_SOUND = 6; // soundEffects[6], "sound/playerdeath.wav"
+const int WHIRLY_SOUND = 3; // soundEffects[3], "sound/whirly.wav"
+const int DEATH_SOUND = 6;  // soundEffects[6], "sound/playerdeath.wav"
 
 // Two data folders in /tmp: one with the ten level pictures, one with an empty gfx/b.
 struct LevelFolders {
@@ -151,6 +152,41 @@ struct LevelOver : Play {
     }
 };
 
+// The boss held still on the track pixel at (100, 100), with nothing else in play.
+void holdTheBossOnTrack()
+{
+    bossx = bossy = 100.0f;
+    bossdx = bossdy = 0.0f;
+    ActiveHench = 0;
+    active_particles = 0;
+}
+
+// The most henchmen alive after twenty frames in which the boss stands on track and every
+// spawn draw comes out at 0.
+int mostHenchmenAlive()
+{
+    holdTheBossOnTrack();
+    for (int frame = 0; frame < 20; frame++) {
+        scriptRand({0});
+        updateBoss();
+    }
+    return ActiveHench;
+}
+
+// Of a hundred frames of the boss on track with the spawn draw at 0, 1, ..., 99, how many
+// bring a henchman (each frame with the table empty).
+int spawnsPerHundred()
+{
+    int spawns = 0;
+    for (int r = 0; r < 100; r++) {
+        holdTheBossOnTrack();
+        scriptRand({r});
+        updateBoss();
+        spawns += ActiveHench;
+    }
+    return spawns;
+}
+
 // One frame of the level-over sequence 16 ms after the last.
 void levelOverFrame()
 {
@@ -164,13 +200,15 @@ void levelOverFrame()
 // Level table and level set-up
 // ---------------------------------------------------------------------------------------------
 
-TEST_F(LevelSetup, EachLevelTakesItsRowOfTheTableAndTenIsFollowedByOne)
+TEST_F(LevelSetup, EachLevelShowsItsPictureAndNameAndSetsItsHenchmenAndTenIsFollowedByOne)
 {
+    // What a player meets on each level: the name under its number, the most henchmen the boss
+    // can have alive at once, and how many of a hundred frames on track bring a spawn.
     struct {
         int level;
         const char *name;
-        int henchmen, chance;
-    } table[] = {
+        int mostAlive, spawnsPerHundred;
+    } levels[] = {
         {1, "WHO AM I?", 1, 25},
         {2, "ONE WITHOUT SECOND", 2, 50},
         {3, "IMAGINED SEPERATION", 3, 25},
@@ -184,21 +222,25 @@ TEST_F(LevelSetup, EachLevelTakesItsRowOfTheTableAndTenIsFollowedByOne)
         {1, "WHO AM I?", 1, 25},
         {2, "ONE WITHOUT SECOND", 2, 50},
     };
+    put_pixel16(100, 100, colour_track);
     level = 0;
     testing::internal::CaptureStderr();
-    for (auto &row : table) {
+    for (auto &row : levels) {
         // A name copied without its terminator would run on into these.
         memset(lvlName, 'X', sizeof lvlName - 1);
         lvlName[sizeof lvlName - 1] = 0;
         Next_Level();
         EXPECT_EQ(level, row.level);
         EXPECT_STREQ(lvlName, row.name) << row.level;
-        EXPECT_EQ(Lvlhenchmen, row.henchmen) << row.level;
-        EXPECT_EQ(henchChance, row.chance) << row.level;
         ASSERT_NE(Surf_Background, nullptr) << row.level;
         EXPECT_EQ(Surf_Background->h, 240 + row.level) << "the picture of another level was read";
         // Loaded through Load: converted to the display's format.
         EXPECT_EQ(Surf_Background->format->BitsPerPixel, Surf_Display->format->BitsPerPixel);
+
+        clearMixerLog();
+        EXPECT_EQ(mostHenchmenAlive(), row.mostAlive) << row.level;
+        EXPECT_EQ(timesPlayed(WHIRLY_SOUND), row.mostAlive) << row.level << ": a whirl for each spawn";
+        EXPECT_EQ(spawnsPerHundred(), row.spawnsPerHundred) << row.level;
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }

@@ -64,23 +64,32 @@ TEST_F(SoundTest, AMissingEffectIsSilentAndSaysNothing)
     soundEffects[1] = fill;
 }
 
-TEST_F(SoundTest, GameMusicPicksOneOfTheEightLevelModules)
+TEST_F(SoundTest, GameMusicPicksOneOfTheEightLevelModulesByTheDraw)
 {
-    const char *expected[8] = {"sound/beyond_music.mod", "sound/spacedeb.mod",
-                               "sound/enigma.mod",       "sound/stardstm.mod",
-                               "sound/2unlimit.mod",     "sound/cream_of_the_earth.mod",
-                               "sound/aurora.mod",       "sound/annamull.mod"};
-    for (int pick = 0; pick < 8; pick++) {
+    // The draw rand() gives and the module that level then plays.
+    struct {
+        int r;
+        const char *file;
+    } draws[] = {
+        {0, "sound/beyond_music.mod"},  {1, "sound/spacedeb.mod"},
+        {2, "sound/enigma.mod"},        {3, "sound/stardstm.mod"},
+        {4, "sound/2unlimit.mod"},      {5, "sound/cream_of_the_earth.mod"},
+        {6, "sound/aurora.mod"},        {7, "sound/annamull.mod"},
+        {8, "sound/beyond_music.mod"},  {12, "sound/2unlimit.mod"},
+        {301, "sound/cream_of_the_earth.mod"}, {32767, "sound/annamull.mod"},
+        {RAND_MAX - 2, "sound/cream_of_the_earth.mod"},
+    };
+    for (auto d : draws) {
         clearMixerLog();
-        scriptRand({pick + 8 * 37});
+        scriptRand({d.r});
         PlayGameMusic();
-        ASSERT_EQ(loadedMusic().size(), 1u);
-        EXPECT_EQ(loadedMusic()[0], expected[pick]) << pick;
-        EXPECT_NE(Music, nullptr);
-        EXPECT_TRUE(Mix_PlayingMusic());
+        ASSERT_EQ(loadedMusic().size(), 1u) << d.r;
+        EXPECT_EQ(loadedMusic()[0], d.file) << d.r;
+        EXPECT_NE(Music, nullptr) << d.r;
+        EXPECT_TRUE(Mix_PlayingMusic()) << d.r;
         StopMusic();
     }
-    EXPECT_EQ(randCalls(), 8);
+    EXPECT_EQ(randCalls(), (long)(sizeof draws / sizeof draws[0])) << "one draw a level";
 }
 
 TEST_F(SoundTest, GameOverAndIntroMusicHaveTheirOwnModules)

@@ -11,6 +11,23 @@
 #include <string>
 #include <vector>
 
+// SDL consults its list of modes before it sets one, also from within SDL_SetVideoMode. The test
+// binary's definition wins over SDL's own for SDL itself, so a test can make the display refuse
+// every full-screen mode, as a desktop whose driver has none of the size asked for does.
+static bool refuseFullScreen;
+static int fullScreenRefusals;
+
+extern "C" SDL_Rect **SDL_ListModes(SDL_PixelFormat *format, Uint32 flags)
+{
+    typedef SDL_Rect **(*ListModesFn)(SDL_PixelFormat *, Uint32);
+    static ListModesFn own = (ListModesFn)dlsym(RTLD_NEXT, "SDL_ListModes");
+    if (refuseFullScreen && (flags & SDL_FULLSCREEN)) {
+        fullScreenRefusals++;
+        return nullptr;
+    }
+    return own ? own(format, flags) : nullptr;
+}
+
 namespace {
 
 struct WrapperTest : ::testing::Test {
@@ -19,11 +36,14 @@ struct WrapperTest : ::testing::Test {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
     }
-    // Every test starts in the console's mode, whatever the environment of the run says.
+    // Every test starts in the console's mode, whatever the environment of the run says, on a display
+// that gives every mode asked for.
     void SetUp() override
     {
         unsetenv("PAXTERON_SCALE");
         unsetenv("PAXTERON_FULLSCREEN");
+        refuseFullScreen = false;
+        fullScreenRefusals = 0;
     }
     void TearDown() override { SetUp(); }
 };
@@ -331,6 +351,18 @@ SDL_Surface *sdlsOwnMode(int w, int h, int bpp)
     return own ? own(w, h, bpp, SDL_SWSURFACE) : nullptr;
 }
 
+// Fills the game's picture with scattered values, with the bits of `lit` set in each, flips it,
+// and counts the pixels of the real screen that are not that picture enlarged n times at (x, y)
+// on black.
+int flipScattered(SDL_Surface *game, int x, int y, int n, const std::string &what, Uint16 lit = 0)
+{
+    for (int gx = 0; gx < 320; gx++)
+        for (int gy = 0; gy < 240; gy++)
+            gamePixel(game, gx, gy) = scattered(gy * 320 + gx) | lit;
+    EXPECT_EQ(SDL_Flip(game), 0) << what;
+    return mismatches(game, SDL_GetVideoSurface(), x, y, n, 0, what);
+}
+
 } // namespace
 
 TEST_F(WrapperTest, AScaleGivesAWindowOfThatManyTimesThePictureAndEveryFlipEnlargesIt)
@@ -397,11 +429,7 @@ TEST_F(WrapperTest, TheWholeScreenShowsThePictureCentredAtTheLargestScaleOnBlack
         EXPECT_EQ(real->w, c.desktopW) << what;
         EXPECT_EQ(real->h, c.desktopH) << what;
         EXPECT_NE(real->flags & SDL_FULLSCREEN, 0u) << what;
-        for (int x = 0; x < 320; x++)
-            for (int y = 0; y < 240; y++)
-                gamePixel(game, x, y) = scattered(y * 320 + x) | 0x0821;   // never black
-        EXPECT_EQ(SDL_Flip(game), 0);
-        EXPECT_EQ(mismatches(game, real, c.x, c.y, c.scale, 0, what), 0);
+        EXPECT_EQ(flipScattered(game, c.x, c.y, c.scale, what, 0x0821), 0);   // never black
         SDL_FreeSurface(game);
     }
 }
@@ -474,5 +502,139 @@ TEST_F(WrapperTest, AnUnknownSettingSaysSoInOneLineAndTheConsolesScreenServes)
         if (c.w == 400) {
             EXPECT_EQ(real->format->BitsPerPixel, 16) << what;
         }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Desktop mode's fallbacks: what the display or the game asks for that the converter cannot serve.
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(WrapperTest, AGameAskingForAnotherDepthThanSixteenBitsGetsTheConsolesScreen)
+{
+    struct {
+        const char *scale, *fullscreen;
+        int bpp;
+    } cases[] = {{"2", nullptr, 32}, {"auto", nullptr, 24}, {"3", "1", 32}, {nullptr, nullptr, 32}};
+    for (auto c : cases) {
+        std::string what = std::string(c.scale ? c.scale : "(unset)") + " at " + std::to_string(c.bpp) + " bits";
+        ASSERT_NE(sdlsOwnMode(1920, 1080, 32), nullptr);
+        if (c.scale)
+            setenv("PAXTERON_SCALE", c.scale, 1);
+        if (c.fullscreen)
+            setenv("PAXTERON_FULLSCREEN", c.fullscreen, 1);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        SDL_Surface *game = SDL_SetVideoMode(320, 240, c.bpp, 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << what;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Wrapper SDL_SetVideoMode!\n") << what;
+        ASSERT_NE(game, nullptr) << what;
+        EXPECT_EQ(game->w, 320);
+        EXPECT_EQ(game->h, 240);
+        EXPECT_EQ(game->format->BitsPerPixel, c.bpp) << what;
+        SDL_Surface *real = SDL_GetVideoSurface();
+        ASSERT_NE(real, game);
+        EXPECT_EQ(real->w, 400) << what;
+        EXPECT_EQ(real->h, 240) << what;
+        EXPECT_EQ(real->format->BitsPerPixel, 16) << what;
+        EXPECT_EQ(real->flags & SDL_FULLSCREEN, 0u) << what;
+        // SDL converts the picture on the way to the screen.
+        SDL_FillRect(real, nullptr, 0x1234);
+        SDL_FillRect(game, nullptr, SDL_MapRGB(game->format, 255, 0, 0));
+        EXPECT_EQ(SDL_Flip(game), 0);
+        EXPECT_EQ(pixelAt(real, 40, 0), 0xF800) << what;
+        EXPECT_EQ(pixelAt(real, 359, 239), 0xF800) << what;
+        EXPECT_EQ(pixelAt(real, 39, 0), 0x1234) << what;
+        EXPECT_EQ(pixelAt(real, 360, 239), 0x1234) << what;
+        SDL_FreeSurface(game);
+        unsetenv("PAXTERON_SCALE");
+        unsetenv("PAXTERON_FULLSCREEN");
+    }
+}
+
+TEST_F(WrapperTest, OnAnEightBitDisplayTheScreenHasSixteenBitsWhichSdlEmulates)
+{
+    struct {
+        const char *fullscreen;
+        int w, h, scale, x, y;
+    } cases[] = {{nullptr, 640, 480, 2, 0, 0}, {"1", 1920, 1080, 4, 320, 60}};
+    for (auto c : cases) {
+        std::string what = c.fullscreen ? "whole screen" : "window";
+        ASSERT_NE(sdlsOwnMode(1920, 1080, 8), nullptr);
+        setenv("PAXTERON_SCALE", "2", 1);
+        if (c.fullscreen)
+            setenv("PAXTERON_FULLSCREEN", c.fullscreen, 1);
+        SDL_Surface *game = SDL_SetVideoMode(320, 240, 16, 0);
+        ASSERT_NE(game, nullptr) << what;
+        SDL_Surface *real = SDL_GetVideoSurface();
+        EXPECT_EQ(real->w, c.w) << what;
+        EXPECT_EQ(real->h, c.h) << what;
+        EXPECT_EQ(real->format->BitsPerPixel, 16) << what;
+        EXPECT_EQ(game->format->BitsPerPixel, 16) << what;
+        EXPECT_EQ(flipScattered(game, c.x, c.y, c.scale, what, 0x0821), 0);   // never black
+        SDL_FreeSurface(game);
+        unsetenv("PAXTERON_FULLSCREEN");
+    }
+}
+
+TEST_F(WrapperTest, AScreenThatMayLoseItsPixelsGetsTheWholePictureAtEveryFlip)
+{
+    // A software screen keeps what it was given, and a flip rewrites only what changed; a screen
+    // in video memory may be swapped or lost, and every flip rewrites all of it.
+    struct {
+        const char *what;
+        Uint32 flags;
+        bool whole;
+    } cases[] = {{"software screen", 0, false}, {"video memory", SDL_HWSURFACE, true}};
+    for (auto c : cases) {
+        ASSERT_NE(sdlsOwnMode(1920, 1080, 32), nullptr);
+        setenv("PAXTERON_SCALE", "2", 1);
+        SDL_Surface *game = SDL_SetVideoMode(320, 240, 16, 0);
+        ASSERT_NE(game, nullptr) << c.what;
+        SDL_Surface *real = SDL_GetVideoSurface();
+        real->flags |= c.flags;
+        EXPECT_EQ(flipScattered(game, 0, 0, 2, std::string(c.what) + ", first flip"), 0);
+        // The screen's pixels are lost, and one pixel of the picture changes.
+        SDL_FillRect(real, nullptr, 0x00A5C3E1);
+        Uint32 lost = anyPixel(real, 0, 0);
+        gamePixel(game, 200, 100) ^= 0x8421;
+        EXPECT_EQ(SDL_Flip(game), 0);
+        Region changed = {100, 100, 200, 200};
+        EXPECT_EQ(mismatches(game, real, 0, 0, 2, lost, std::string(c.what) + ", after the loss",
+                             c.whole ? nullptr : &changed),
+                  0);
+        real->flags &= ~c.flags;
+        SDL_FreeSurface(game);
+    }
+}
+
+TEST_F(WrapperTest, WhenTheWholeScreenIsRefusedAWindowServesInstead)
+{
+    struct {
+        const char *scale;
+        int desktopW, desktopH, bpp, scaleShown;
+    } cases[] = {{"2", 1920, 1080, 32, 2}, {"auto", 1366, 768, 16, 2}, {"3", 1920, 1080, 24, 3}};
+    for (auto c : cases) {
+        std::string what = std::string(c.scale) + " on " + std::to_string(c.desktopW) + "x" +
+                           std::to_string(c.desktopH) + "x" + std::to_string(c.bpp);
+        ASSERT_NE(sdlsOwnMode(c.desktopW, c.desktopH, c.bpp), nullptr);
+        setenv("PAXTERON_SCALE", c.scale, 1);
+        setenv("PAXTERON_FULLSCREEN", "1", 1);
+        refuseFullScreen = true;
+        fullScreenRefusals = 0;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        SDL_Surface *game = SDL_SetVideoMode(320, 240, 16, 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << what;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Wrapper SDL_SetVideoMode!\n") << what;
+        EXPECT_GT(fullScreenRefusals, 0) << what << ": the whole screen was not asked for first";
+        ASSERT_NE(game, nullptr) << what;
+        SDL_Surface *real = SDL_GetVideoSurface();
+        EXPECT_EQ(real->w, 320 * c.scaleShown) << what;
+        EXPECT_EQ(real->h, 240 * c.scaleShown) << what;
+        EXPECT_EQ(real->format->BitsPerPixel, c.bpp) << what;
+        EXPECT_EQ(real->flags & SDL_FULLSCREEN, 0u) << what;
+        EXPECT_EQ(flipScattered(game, 0, 0, c.scaleShown, what), 0);
+        SDL_FreeSurface(game);
+        refuseFullScreen = false;
     }
 }
