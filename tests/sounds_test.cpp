@@ -489,7 +489,7 @@ TEST(Generator, WritesTheSameSoundBytesOnEveryRun)
     for (const char *f : MODULE_FILES)
         names += std::string(" ") + f;
     std::string dirs[2] = {tempFolder(), tempFolder()};
-    // How long a run takes is reported, not checked: the speed is a figure (README), and a
+    // How long a run takes is reported, not checked: the speed is a figure (docs/performance.md), and a
     // slow or emulated machine must not fail the test for it.
     for (const std::string &dir : dirs) {
         auto start = std::chrono::steady_clock::now();
