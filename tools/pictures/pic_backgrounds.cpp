@@ -57,7 +57,7 @@ void glow(Canvas &cv, float cx, float cy, float r, Col c, float strength)
 // small cross; `weight(x, y)` (0..1) thins them out where the sky should stay darker.
 template <class F> void stars(Canvas &cv, uint32_t seed, int count, int y0, int y1, F weight)
 {
-    Rng rng{seed};
+    PicRng rng{seed};
     for (int i = 0; i < count; i++) {
         float x = rng.range(0, float(cv.w)), y = rng.range(float(y0), float(y1));
         float b = rng.next();
@@ -234,7 +234,7 @@ Canvas whoAmI()
 // Draws a branching tree from (x, y) upwards at angle ang (radians, 0 = up): each branch
 // splits in two or three until `depth` runs out; leaf(x, y, size) is called at every twig end.
 template <class L>
-void tree(Canvas &cv, Rng &rng, float x, float y, float ang, float len, float width, int depth,
+void tree(Canvas &cv, PicRng &rng, float x, float y, float ang, float len, float width, int depth,
           Col bark, L leaf)
 {
     float ex = x + std::sin(ang) * len, ey = y - std::cos(ang) * len;
@@ -321,7 +321,7 @@ Canvas oneWithoutSecond()
         for (int y = int(top); y < horizon + 3; y++)
             blend(cv, x, y, dark, clamp01(y + 1 - top));
     }
-    Rng rng{207};
+    PicRng rng{207};
     tree(cv, rng, 262, horizon - 8, 0.05f, 34, 3.2f, 6, dark, [&](float x, float y, float) {
         for (int k = 0; k < 3; k++)
             drawCapsule(cv, x + rng.range(-4, 4), y + rng.range(-3, 2), x + rng.range(-4, 4), y + rng.range(-3, 2), rng.range(1.5f, 3.f), dark);
@@ -426,7 +426,7 @@ Canvas imaginedSeparation()
             blend(cv, x, y, c, clamp01(y + 1 - top));
         }
     // Corals and swaying weed on the rock's surface below the water.
-    Rng rng{309};
+    PicRng rng{309};
     for (int i = 0; i < 90; i++) {
         float x = rng.range(4, 316);
         float y = rockEdge(x, 300) + 2;
@@ -443,7 +443,7 @@ Canvas imaginedSeparation()
                 drawCapsule(cv, x + 3 * std::sin(ph + t0 * 5), y - h * t0, x + 3 * std::sin(ph + t1 * 5), y - h * t1, 1.2f * (1 - t0 * 0.5f), c);
             }
         } else if (kind < 0.3f) {
-            Rng twig{uint32_t(i) + 900U};
+            PicRng twig{uint32_t(i) + 900U};
             tree(cv, twig, x, y, rng.range(-0.3f, 0.3f), rng.range(4, 7), 1.3f, 3, c, [](float, float, float) {});
         } else {
             float r = rng.range(2.5f, 5);
@@ -611,7 +611,7 @@ Canvas nameless()
         }
         // Pines along the nearer ridges.
         if (l >= 3) {
-            Rng rng{seed + 3};
+            PicRng rng{seed + 3};
             for (int i = 0; i < 70; i++) {
                 float x = rng.range(0, W);
                 float top = L.base - ridge(x, seed, L.freq, L.amp);
@@ -627,7 +627,7 @@ Canvas nameless()
         }
     }
     // Birds far off.
-    Rng rng{530};
+    PicRng rng{530};
     for (int i = 0; i < 7; i++) {
         float x = 60 + i * 14 + rng.range(-5, 5), y = 120 + rng.range(-15, 15) + i * 3;
         float s = rng.range(2.5f, 4);
@@ -667,11 +667,11 @@ Canvas love()
         }
     }
     // The tree: a strong trunk, branches spreading into a round crown of hearts.
-    Rng rng{604};
+    PicRng rng{604};
     Col bark = rgb(80, 40, 40);
     struct Leaf { float x, y, s, ang; Col c; };
     std::vector<Leaf> leaves;
-    Rng leafRng{605};
+    PicRng leafRng{605};
     tree(cv, rng, 160, 362, 0.f, 62, 11, 7, bark, [&](float x, float y, float len) {
         for (int k = 0; k < 7; k++) {
             float t = leafRng.next();
@@ -919,7 +919,7 @@ Canvas whatYouAre()
             }
     }
     // Stars of light between the two.
-    Rng rng{801};
+    PicRng rng{801};
     for (int i = 0; i < 80; i++) {
         float x = rng.range(0, W), y = rng.range(0, H);
         glow(cv, x, y, 1.2f, rgb(255, 230, 200), 0.5f);
@@ -1088,7 +1088,7 @@ Canvas walkThePath()
             }
         }
         // Trees and flowers on this meadow, larger the nearer it is.
-        Rng rng{1040 + uint32_t(l)};
+        PicRng rng{1040 + uint32_t(l)};
         float sc = 0.6f + l * 0.5f;
         for (int i = 0; i < 14; i++) {
             float x = rng.range(0, W);

@@ -215,7 +215,7 @@ static void stalk(Canvas &cv, float x, float y, float h, float bend, Col stem, C
 // The wheat stalks rooted between rows y0 and y1, each swaying with the wind at swing s.
 static void wheat(Canvas &cv, float s, float y0, float y1, int count, uint32_t seed)
 {
-    Rng rng{seed};
+    PicRng rng{seed};
     float w = windAt(s);
     for (int i = 0; i < count; i++) {
         float y = y0 + (y1 - y0) * std::sqrt(rng.next());
@@ -268,7 +268,7 @@ static void girl(Canvas &cv, float s)
     // Her cheek, just visible at the left.
     drawCapsule(fig, cx - 6.5f, 73 + lift, cx - 6.5f, 75 + lift, 1.4f, skin);
     // Long hair streaming to the right, each lock fluttering on its own.
-    Rng rng{91};
+    PicRng rng{91};
     for (int k = 0; k < 16; k++) {
         float rootX = cx - 5 + k * 0.7f + rng.range(-0.5f, 0.5f), rootY = 70 + rng.range(0, 6) + lift;
         float len = rng.range(24, 36), ph = rng.range(0, 2 * PI);
