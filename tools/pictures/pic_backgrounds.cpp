@@ -323,8 +323,14 @@ Canvas oneWithoutSecond()
     }
     PicRng rng{207};
     tree(cv, rng, 262, horizon - 8, 0.05f, 34, 3.2f, 6, dark, [&](float x, float y, float) {
-        for (int k = 0; k < 3; k++)
-            drawCapsule(cv, x + rng.range(-4, 4), y + rng.range(-3, 2), x + rng.range(-4, 4), y + rng.range(-3, 2), rng.range(1.5f, 3.f), dark);
+        for (int k = 0; k < 3; k++) {
+            // Drawn last to first: the order the leaves have always been drawn in, now fixed in
+            // the code rather than left to the compiler's order of arguments, which differs
+            // between CPUs.
+            float r = rng.range(1.5f, 3.f), y1 = y + rng.range(-3, 2), x1 = x + rng.range(-4, 4);
+            float y0 = y + rng.range(-3, 2), x0 = x + rng.range(-4, 4);
+            drawCapsule(cv, x0, y0, x1, y1, r, dark);
+        }
     });
     // The island's and the tree's reflection, broken by the swell.
     for (int y = int(horizon) + 3; y < int(horizon) + 110; y++)
@@ -444,7 +450,9 @@ Canvas imaginedSeparation()
             }
         } else if (kind < 0.3f) {
             PicRng twig{uint32_t(i) + 900U};
-            tree(cv, twig, x, y, rng.range(-0.3f, 0.3f), rng.range(4, 7), 1.3f, 3, c, [](float, float, float) {});
+            // Length before angle, as the compiler here always chose (see the leaves of level 2).
+            float len = rng.range(4, 7), ang = rng.range(-0.3f, 0.3f);
+            tree(cv, twig, x, y, ang, len, 1.3f, 3, c, [](float, float, float) {});
         } else {
             float r = rng.range(2.5f, 5);
             drawCapsule(cv, x, y - r * 0.5f, x, y - r * 0.5f, r, c);
