@@ -115,6 +115,7 @@ struct Composer {
     std::vector<MelNote> counterLine(int harmony);
 
   private:
+    int pickRow(const std::vector<int> &taken, const int byWeight[4]);
     std::vector<int> motifRhythm(int notes);
     std::vector<int> answerRhythm(const std::vector<int> &r);
     int melodicMove(int dir);
