@@ -350,25 +350,29 @@ Canvas oneWithoutSecond()
 // 3 IMAGINED SEPERATION — two islands above the water are one rock below it.
 // ---------------------------------------------------------------------------------------------
 
-// Level 3: a split view at the waterline; the islands' rock continues, one mass, to the sea floor.
-Canvas imaginedSeparation()
+const float SEPARATION_SEA = 190.f;
+
+// The rock's top edge at (x, y): two peaks that meet in one mass under the surface.
+float rockEdge(float x, float y)
 {
-    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
-    const float sea = 190.f;
-    // The rock: two peaks that meet in one mass under the surface.
-    auto rockEdge = [&](float x, float y) {
-        // Two steep peaks, the saddle between them just under the surface, and flanks that run
-        // down to the sea floor at the sides, wandering in and out like real rock below.
-        float deep = smooth(sea, sea + 140, y);
-        float side = x < 160 ? 1.f : -1.f;
-        x += 60 * (fbm(0.5f + side, y * 0.01f, 4, 311) - 0.45f) * deep * side;
-        float d1 = std::fabs(x - 95), d2 = std::fabs(x - 225), dc = std::fabs(x - 160);
-        float p1 = sea - 62 + 0.03f * d1 * d1 + 0.0009f * d1 * d1 * d1 - 12 * std::exp(-d1 * d1 / 300.f);
-        float p2 = sea - 48 + 0.03f * d2 * d2 + 0.0009f * d2 * d2 * d2 - 10 * std::exp(-d2 * d2 / 300.f);
-        float saddle = sea + 30 + 0.004f * dc * dc + 0.00012f * dc * dc * dc;
-        float top = std::min(std::min(p1, p2), saddle);
-        return top + 10 * (fbm(x * 0.04f, y * 0.01f, 4, 301) - 0.5f);
-    };
+    const float sea = SEPARATION_SEA;
+    // Two steep peaks, the saddle between them just under the surface, and flanks that run
+    // down to the sea floor at the sides, wandering in and out like real rock below.
+    float deep = smooth(sea, sea + 140, y);
+    float side = x < 160 ? 1.f : -1.f;
+    x += 60 * (fbm(0.5f + side, y * 0.01f, 4, 311) - 0.45f) * deep * side;
+    float d1 = std::fabs(x - 95), d2 = std::fabs(x - 225), dc = std::fabs(x - 160);
+    float p1 = sea - 62 + 0.03f * d1 * d1 + 0.0009f * d1 * d1 * d1 - 12 * std::exp(-d1 * d1 / 300.f);
+    float p2 = sea - 48 + 0.03f * d2 * d2 + 0.0009f * d2 * d2 * d2 - 10 * std::exp(-d2 * d2 / 300.f);
+    float saddle = sea + 30 + 0.004f * dc * dc + 0.00012f * dc * dc * dc;
+    float top = std::min(std::min(p1, p2), saddle);
+    return top + 10 * (fbm(x * 0.04f, y * 0.01f, 4, 301) - 0.5f);
+}
+
+// The sky with its clouds above the surface, the water with its shafts of light below.
+void separationSkyAndSea(Canvas &cv)
+{
+    const float sea = SEPARATION_SEA;
     fill(cv, [&](float x, float y) {
         if (y < sea) {
             float t = y / sea;
@@ -384,7 +388,12 @@ Canvas imaginedSeparation()
         c = add(c, scale(rgb(160, 250, 240), shaft * 0.35f));
         return c;
     });
-    // Rock above and below the surface.
+}
+
+// Rock above and below the surface: green tops and sunlit cliffs, then the face under water.
+void separationRock(Canvas &cv)
+{
+    const float sea = SEPARATION_SEA;
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++) {
             float top = rockEdge(x + 0.5f, y + 0.5f);
@@ -420,7 +429,11 @@ Canvas imaginedSeparation()
             }
             blend(cv, x, y, c, cover);
         }
-    // The sea floor: pale sand in ripples, fading into the blue.
+}
+
+// The sea floor: pale sand in ripples, fading into the blue.
+void separationFloor(Canvas &cv)
+{
     for (int y = 430; y < H; y++)
         for (int x = 0; x < W; x++) {
             float top = 446 + 6 * std::sin(x * 0.03f) + 4 * noise2(x * 0.05f, 1, 312);
@@ -431,8 +444,12 @@ Canvas imaginedSeparation()
             c = mix(c, rgb(14, 60, 100), 0.45f - 0.25f * (y - top) / 34.f);
             blend(cv, x, y, c, clamp01(y + 1 - top));
         }
-    // Corals and swaying weed on the rock's surface below the water.
-    PicRng rng{309};
+}
+
+// Corals and swaying weed on the rock's surface below the water.
+void separationCorals(Canvas &cv, PicRng &rng)
+{
+    const float sea = SEPARATION_SEA;
     for (int i = 0; i < 90; i++) {
         float x = rng.range(4, 316);
         float y = rockEdge(x, 300) + 2;
@@ -459,7 +476,11 @@ Canvas imaginedSeparation()
             drawCapsule(cv, x - r * 0.3f, y - r * 0.8f, x - r * 0.3f, y - r * 0.8f, r * 0.4f, add(c, rgb(40, 40, 40)));
         }
     }
-    // A school of fish in the bright water between the two peaks.
+}
+
+// A school of fish in the bright water between the two peaks.
+void separationFish(Canvas &cv, PicRng &rng)
+{
     for (int i = 0; i < 36; i++) {
         float a = rng.range(0, 2 * PI), r = std::sqrt(rng.next()) * 30;
         float x = 160 + std::cos(a) * r * 1.6f, y = 228 + std::sin(a) * r * 0.7f;
@@ -468,33 +489,43 @@ Canvas imaginedSeparation()
         float tail[6] = {x + 2.5f, y, x + 5, y - 2, x + 5, y + 2};
         fillConvex(cv, tail, 3, c);
     }
-    // Bubbles rising.
+}
+
+// Bubbles rising.
+void separationBubbles(Canvas &cv, PicRng &rng)
+{
+    const float sea = SEPARATION_SEA;
     for (int i = 0; i < 60; i++) {
         float x = rng.range(0, W), y = rng.range(sea + 10, H);
         float r = rng.range(0.8f, 2.2f);
         drawCapsule(cv, x, y, x, y, r, rgb(170, 240, 250), 0.5f);
         blend(cv, int(x - r * 0.4f), int(y - r * 0.4f), rgb(255, 255, 255), 0.8f);
     }
-    // Palm trees on both peaks.
-    auto palm = [&](float x, float y, float lean) {
-        for (int k = 0; k < 20; k++) {
-            float t0 = k / 20.f, t1 = (k + 1) / 20.f;
-            drawCapsule(cv, x + lean * t0 * t0 * 30, y - t0 * 34, x + lean * t1 * t1 * 30, y - t1 * 34, 1.8f - t0 * 0.6f, rgb(120, 80, 50));
+}
+
+// A palm tree rooted at (x, y), its trunk bending by `lean`.
+void palm(Canvas &cv, float x, float y, float lean)
+{
+    for (int k = 0; k < 20; k++) {
+        float t0 = k / 20.f, t1 = (k + 1) / 20.f;
+        drawCapsule(cv, x + lean * t0 * t0 * 30, y - t0 * 34, x + lean * t1 * t1 * 30, y - t1 * 34, 1.8f - t0 * 0.6f, rgb(120, 80, 50));
+    }
+    float tx = x + lean * 30, ty = y - 34;
+    for (int f = 0; f < 7; f++) {
+        float a = -PI + f * PI / 6 + 0.2f;
+        for (int k = 0; k < 10; k++) {
+            float t0 = k / 10.f, t1 = (k + 1) / 10.f;
+            float ax = tx + std::cos(a) * t0 * 22, ay = ty + std::sin(a) * t0 * 12 + t0 * t0 * 10;
+            float bx = tx + std::cos(a) * t1 * 22, by = ty + std::sin(a) * t1 * 12 + t1 * t1 * 10;
+            drawCapsule(cv, ax, ay, bx, by, 2.2f * (1 - t0) + 0.5f, rgb(40, 130, 50));
         }
-        float tx = x + lean * 30, ty = y - 34;
-        for (int f = 0; f < 7; f++) {
-            float a = -PI + f * PI / 6 + 0.2f;
-            for (int k = 0; k < 10; k++) {
-                float t0 = k / 10.f, t1 = (k + 1) / 10.f;
-                float ax = tx + std::cos(a) * t0 * 22, ay = ty + std::sin(a) * t0 * 12 + t0 * t0 * 10;
-                float bx = tx + std::cos(a) * t1 * 22, by = ty + std::sin(a) * t1 * 12 + t1 * t1 * 10;
-                drawCapsule(cv, ax, ay, bx, by, 2.2f * (1 - t0) + 0.5f, rgb(40, 130, 50));
-            }
-        }
-    };
-    palm(95, rockEdge(95, 130) + 4, 0.3f);
-    palm(228, rockEdge(228, 145) + 4, -0.25f);
-    // The surface: a bright, slightly rippled line with its underside sheen.
+    }
+}
+
+// The surface: a bright, slightly rippled line with its underside sheen.
+void separationSurface(Canvas &cv)
+{
+    const float sea = SEPARATION_SEA;
     for (int x = 0; x < W; x++) {
         float wy = sea + 1.2f * std::sin(x * 0.15f) + 0.8f * std::sin(x * 0.37f + 1);
         for (int y = int(sea) - 3; y < int(sea) + 6; y++) {
@@ -504,6 +535,24 @@ Canvas imaginedSeparation()
                 at(cv, x, y) = add(at(cv, x, y), scale(rgb(120, 220, 220), 0.3f * (1 - clamp01((y - wy) / 5))));
         }
     }
+}
+
+// Level 3: a split view at the waterline; the islands' rock continues, one mass, to the sea floor.
+Canvas imaginedSeparation()
+{
+    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
+    separationSkyAndSea(cv);
+    separationRock(cv);
+    separationFloor(cv);
+    // The corals, the fish and the bubbles draw from one sequence, in this order.
+    PicRng rng{309};
+    separationCorals(cv, rng);
+    separationFish(cv, rng);
+    separationBubbles(cv, rng);
+    // Palm trees on both peaks.
+    palm(cv, 95, rockEdge(95, 130) + 4, 0.3f);
+    palm(cv, 228, rockEdge(228, 145) + 4, -0.25f);
+    separationSurface(cv);
     return cv;
 }
 
