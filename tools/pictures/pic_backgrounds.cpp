@@ -1085,10 +1085,28 @@ Canvas knowWhatYoureNot()
 // 10 WALK THE PATH — a path winds up through meadows to a shrine below the snow peaks.
 // ---------------------------------------------------------------------------------------------
 
-// Level 10: a path winding through flowered meadows up to a stupa below snow peaks.
-Canvas walkThePath()
+// The meadows, rolling down towards the viewer, farthest first.
+struct Hill { float base, amp, freq; Col a, b; };
+const Hill hills[] = {{300, 30, 0.015f, rgb(120, 170, 110), rgb(90, 140, 100)},
+                      {350, 30, 0.012f, rgb(110, 180, 80), rgb(70, 140, 70)},
+                      {410, 35, 0.01f, rgb(100, 190, 70), rgb(60, 150, 60)},
+                      {480, 40, 0.008f, rgb(90, 200, 60), rgb(50, 160, 50)}};
+// Where the path ends: the shrine on the far meadow.
+const float shrineX = 196, shrineY = 268;
+
+// The top edge of meadow l at x.
+float hillTop(int l, float x) { return hills[l].base - ridge(x, 1020 + uint32_t(l), hills[l].freq, hills[l].amp); }
+
+// The path's middle at row y: a ribbon that swings from side to side, ending at the shrine.
+float pathX(float y)
 {
-    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
+    float t = (H - y) / (H - shrineY);
+    return 150 + 60 * std::sin(t * 7.5f) * (1 - t * 0.7f) + (shrineX - 150) * t;
+}
+
+// The morning sky with its clouds and the sun's glow.
+void pathSky(Canvas &cv)
+{
     fill(cv, [&](float x, float y) {
         float t = y / 240.f;
         Col c = ramp({{0, rgb(40, 90, 170)}, {0.5f, rgb(120, 170, 220)}, {0.85f, rgb(255, 200, 150)}, {1, rgb(255, 170, 120)}}, t);
@@ -1096,8 +1114,12 @@ Canvas walkThePath()
         return mix(c, rgb(255, 240, 235), cl * 0.8f);
     });
     glow(cv, 250, 200, 30, rgb(255, 220, 160), 0.6f);
-    // Snow peaks in the morning sun from the right: the faces turned to it glow peach, the
-    // others stay blue; gullies streak down the slopes.
+}
+
+// Snow peaks in the morning sun from the right: the faces turned to it glow peach, the
+// others stay blue; gullies streak down the slopes.
+void pathPeaks(Canvas &cv)
+{
     for (int layer = 0; layer < 2; layer++) {
         float base = layer ? 262.f : 232.f, amp = layer ? 95.f : 150.f;
         uint32_t seed = 1010 + uint32_t(layer);
@@ -1117,56 +1139,49 @@ Canvas walkThePath()
             return mix(c, rgb(160, 180, 220), layer ? 0.05f : 0.3f);
         });
     }
-    // Meadows, rolling down towards the viewer.
-    struct Hill { float base, amp, freq; Col a, b; };
-    Hill hills[] = {{300, 30, 0.015f, rgb(120, 170, 110), rgb(90, 140, 100)},
-                    {350, 30, 0.012f, rgb(110, 180, 80), rgb(70, 140, 70)},
-                    {410, 35, 0.01f, rgb(100, 190, 70), rgb(60, 150, 60)},
-                    {480, 40, 0.008f, rgb(90, 200, 60), rgb(50, 160, 50)}};
-    auto hillTop = [&](int l, float x) { return hills[l].base - ridge(x, 1020 + uint32_t(l), hills[l].freq, hills[l].amp); };
-    // The path: a ribbon that swings from side to side, narrowing with distance, ending at the
-    // shrine on the far meadow.
-    const float shrineX = 196, shrineY = 268;
-    auto pathX = [&](float y) {
-        float t = (H - y) / (H - shrineY);
-        return 150 + 60 * std::sin(t * 7.5f) * (1 - t * 0.7f) + (shrineX - 150) * t;
-    };
-    for (int l = 0; l < 4; l++) {
-        const Hill &L = hills[l];
-        for (int x = 0; x < W; x++) {
-            float top = hillTop(l, x + 0.5f);
-            for (int y = std::max(0, int(top)); y < H; y++) {
-                float d = (y - top) / 60.f;
-                Col c = mix(L.a, L.b, clamp01(d));
-                float tuft = noise2(x * 0.5f, y * 0.2f, 1030 + uint32_t(l));
-                c = scale(c, 0.9f + 0.2f * tuft);
-                c = mix(c, rgb(255, 240, 170), 0.35f * (1 - smooth(0, 3, y - top)));
-                blend(cv, x, y, c, clamp01(y + 1 - top));
-            }
-        }
-        // Trees and flowers on this meadow, larger the nearer it is.
-        PicRng rng{1040 + uint32_t(l)};
-        float sc = 0.6f + l * 0.5f;
-        for (int i = 0; i < 14; i++) {
-            float x = rng.range(0, W);
-            float y = hillTop(l, x) + rng.range(2, 10);
-            if (std::fabs(x - pathX(y)) < 20 * sc)
-                continue;
-            float h = rng.range(8, 14) * sc;
-            drawCapsule(cv, x, y, x, y - h * 0.5f, 0.8f * sc, rgb(80, 50, 30));
-            Col leaf = mix(rgb(40, 110, 50), rgb(80, 160, 60), rng.next());
-            drawCapsule(cv, x, y - h * 0.7f, x, y - h * 0.7f, h * 0.38f, scale(leaf, 0.7f));
-            drawCapsule(cv, x - h * 0.08f, y - h * 0.78f, x - h * 0.08f, y - h * 0.78f, h * 0.28f, leaf);
-        }
-        for (int i = 0; i < 120 * (l + 1); i++) {
-            float x = rng.range(0, W);
-            float y = hillTop(l, x) + rng.range(3, 70);
-            float r = 0.5f + 0.4f * l;
-            float k = rng.next();
-            Col c = k < 0.3f ? rgb(255, 90, 90) : k < 0.6f ? rgb(255, 230, 90) : k < 0.8f ? rgb(250, 250, 255) : rgb(170, 120, 255);
-            drawCapsule(cv, x, y, x, y, r, c);
+}
+
+// Meadow l, and the trees and flowers on it, larger the nearer it is.
+void pathMeadow(Canvas &cv, int l)
+{
+    const Hill &L = hills[l];
+    for (int x = 0; x < W; x++) {
+        float top = hillTop(l, x + 0.5f);
+        for (int y = std::max(0, int(top)); y < H; y++) {
+            float d = (y - top) / 60.f;
+            Col c = mix(L.a, L.b, clamp01(d));
+            float tuft = noise2(x * 0.5f, y * 0.2f, 1030 + uint32_t(l));
+            c = scale(c, 0.9f + 0.2f * tuft);
+            c = mix(c, rgb(255, 240, 170), 0.35f * (1 - smooth(0, 3, y - top)));
+            blend(cv, x, y, c, clamp01(y + 1 - top));
         }
     }
+    PicRng rng{1040 + uint32_t(l)};
+    float sc = 0.6f + l * 0.5f;
+    for (int i = 0; i < 14; i++) {
+        float x = rng.range(0, W);
+        float y = hillTop(l, x) + rng.range(2, 10);
+        if (std::fabs(x - pathX(y)) < 20 * sc)
+            continue;
+        float h = rng.range(8, 14) * sc;
+        drawCapsule(cv, x, y, x, y - h * 0.5f, 0.8f * sc, rgb(80, 50, 30));
+        Col leaf = mix(rgb(40, 110, 50), rgb(80, 160, 60), rng.next());
+        drawCapsule(cv, x, y - h * 0.7f, x, y - h * 0.7f, h * 0.38f, scale(leaf, 0.7f));
+        drawCapsule(cv, x - h * 0.08f, y - h * 0.78f, x - h * 0.08f, y - h * 0.78f, h * 0.28f, leaf);
+    }
+    for (int i = 0; i < 120 * (l + 1); i++) {
+        float x = rng.range(0, W);
+        float y = hillTop(l, x) + rng.range(3, 70);
+        float r = 0.5f + 0.4f * l;
+        float k = rng.next();
+        Col c = k < 0.3f ? rgb(255, 90, 90) : k < 0.6f ? rgb(255, 230, 90) : k < 0.8f ? rgb(250, 250, 255) : rgb(170, 120, 255);
+        drawCapsule(cv, x, y, x, y, r, c);
+    }
+}
+
+// The path over everything below the shrine, narrowing with distance.
+void pathRibbon(Canvas &cv)
+{
     // The path over everything below the shrine.
     for (int y = int(shrineY); y < H; y++) {
         float t = (H - y) / (H - shrineY);
@@ -1184,6 +1199,11 @@ Canvas walkThePath()
             blend(cv, x, y, c, cover);
         }
     }
+}
+
+// The shrine: a small white stupa with a golden top and its prayer flags.
+void pathShrine(Canvas &cv)
+{
     // The shrine: a small white stupa with a golden top.
     float sx = shrineX, sy = shrineY;
     float base[8] = {sx - 9, sy, sx + 9, sy, sx + 7, sy - 4, sx - 7, sy - 4};
@@ -1199,6 +1219,11 @@ Canvas walkThePath()
         fillConvex(cv, fl, 4, flag);
     }
     drawCapsule(cv, sx, sy - 20, sx + 24, sy - 9, 0.3f, rgb(90, 70, 60));
+}
+
+// A walker on the path, halfway up.
+void pathWalker(Canvas &cv)
+{
     // A walker on the path, halfway up.
     float wy = 372, wx = pathX(wy);
     Col coat = rgb(150, 50, 50);
@@ -1207,6 +1232,19 @@ Canvas walkThePath()
     drawCapsule(cv, wx, wy - 7, wx, wy - 14, 2.3f, coat);
     drawCapsule(cv, wx, wy - 17, wx, wy - 17, 1.8f, rgb(240, 200, 170));
     drawCapsule(cv, wx + 2.5f, wy - 14, wx + 3.5f, wy - 2, 0.4f, rgb(120, 90, 60));
+}
+
+// Level 10: a path winding through flowered meadows up to a stupa below snow peaks.
+Canvas walkThePath()
+{
+    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
+    pathSky(cv);
+    pathPeaks(cv);
+    for (int l = 0; l < 4; l++)
+        pathMeadow(cv, l);
+    pathRibbon(cv);
+    pathShrine(cv);
+    pathWalker(cv);
     return cv;
 }
 
