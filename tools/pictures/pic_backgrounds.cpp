@@ -988,16 +988,40 @@ Canvas whatYouAre()
 // 9 KNOW WHAT YOU'RE NOT — a spiral galaxy far off, and a ringed giant close by.
 // ---------------------------------------------------------------------------------------------
 
-// Level 9: a spiral galaxy, a ringed planet and its moon.
-Canvas knowWhatYoureNot()
+// The ringed planet's centre and radius, and its rings' tilt and turn.
+const float px0 = 110, py0 = 380, pr = 78, ringTilt = 0.28f, ringRot = -0.3f;
+
+// The rings at (x, y): their density there in dens, and the return value's sign says which
+// side of the planet they pass, negative for the far side.
+float ringAt(float x, float y, float &dens)
 {
-    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
+    float dx = x - px0, dy = y - py0;
+    float u = dx * std::cos(ringRot) + dy * std::sin(ringRot), v = (-dx * std::sin(ringRot) + dy * std::cos(ringRot)) / ringTilt;
+    float r = std::sqrt(u * u + v * v) / pr;
+    dens = 0;
+    if (r > 1.25f && r < 2.1f) {
+        float bands = 0.6f + 0.4f * std::sin(r * 60) * std::sin(r * 23);
+        dens = bands * smooth(1.25f, 1.32f, r) * (1 - smooth(2.0f, 2.1f, r));
+        if (r > 1.62f && r < 1.68f)
+            dens *= 0.1f;
+    }
+    return v;   // negative: the far side of the ring
+}
+
+// The night sky of level 9: a faint nebula and stars.
+void notSky(Canvas &cv)
+{
     fill(cv, [&](float x, float y) {
         float n = fbm(x * 0.006f, y * 0.006f, 5, 901);
         Col c = ramp({{0, rgb(2, 2, 8)}, {0.5f, rgb(8, 6, 24)}, {0.7f, rgb(40, 20, 60)}, {1, rgb(90, 40, 80)}}, n);
         return c;
     });
     stars(cv, 902, 1800, 0, H, [](float, float) { return 1.f; });
+}
+
+// The galaxy: two logarithmic arms, tilted, with a bright core and dust between the arms.
+void notGalaxy(Canvas &cv)
+{
     // The galaxy: two logarithmic arms, tilted, with a bright core and dust between the arms.
     const float gx = 190, gy = 150, tilt = 0.45f, rot = -0.5f;
     for (int y = 40; y < 270; y++)
@@ -1021,29 +1045,25 @@ Canvas knowWhatYoureNot()
             c = add(c, scale(rgb(255, 120, 180), knot * 0.8f));
             at(cv, x, y) = add(base, scale(c, 1 - smooth(1.0f, 1.3f, r)));
         }
-    // The ringed planet, low and large; its rings cross in front of it and behind.
-    const float px0 = 110, py0 = 380, pr = 78, ringTilt = 0.28f, ringRot = -0.3f;
-    auto ringAt = [&](float x, float y, float &dens) {
-        float dx = x - px0, dy = y - py0;
-        float u = dx * std::cos(ringRot) + dy * std::sin(ringRot), v = (-dx * std::sin(ringRot) + dy * std::cos(ringRot)) / ringTilt;
-        float r = std::sqrt(u * u + v * v) / pr;
-        dens = 0;
-        if (r > 1.25f && r < 2.1f) {
-            float bands = 0.6f + 0.4f * std::sin(r * 60) * std::sin(r * 23);
-            dens = bands * smooth(1.25f, 1.32f, r) * (1 - smooth(2.0f, 2.1f, r));
-            if (r > 1.62f && r < 1.68f)
-                dens *= 0.1f;
-        }
-        return v;   // negative: the far side of the ring
-    };
+}
+
+// One side of the planet's rings: the far side is drawn before the planet, the near side
+// after it, so that the rings cross behind it and in front.
+void notRings(Canvas &cv, bool nearSide)
+{
     Col ringCol = rgb(230, 200, 160);
     for (int y = 250; y < H; y++)
         for (int x = 0; x < W; x++) {
             float dens;
             float v = ringAt(x + 0.5f, y + 0.5f, dens);
-            if (v < 0 && dens > 0)
-                at(cv, x, y) = mix(at(cv, x, y), ringCol, dens * 0.85f);
+            if ((nearSide ? v >= 0 : v < 0) && dens > 0)
+                at(cv, x, y) = mix(at(cv, x, y), ringCol, dens * (nearSide ? 0.9f : 0.85f));
         }
+}
+
+// The planet, low and large, banded along its tilt and lit from the upper left.
+void notPlanet(Canvas &cv)
+{
     for (int y = int(py0 - pr - 1); y < H; y++)
         for (int x = 0; x < int(px0 + pr + 2); x++) {
             float dx = (x + 0.5f - px0) / pr, dy = (y + 0.5f - py0) / pr, d2 = dx * dx + dy * dy;
@@ -1059,15 +1079,11 @@ Canvas knowWhatYoureNot()
             c = add(c, scale(rgb(120, 160, 255), 0.25f * std::pow(1 - nz, 3.f)));
             blend(cv, x, y, c, clamp01((1 - std::sqrt(d2)) * pr + 0.5f));
         }
-    for (int y = 250; y < H; y++)
-        for (int x = 0; x < W; x++) {
-            float dens;
-            float v = ringAt(x + 0.5f, y + 0.5f, dens);
-            if (v >= 0 && dens > 0) {
-                // The planet's shadow darkens the ring just behind it.
-                at(cv, x, y) = mix(at(cv, x, y), ringCol, dens * 0.9f);
-            }
-        }
+}
+
+// A small moon.
+void notMoon(Canvas &cv)
+{
     // A small moon.
     for (int y = 250; y < 290; y++)
         for (int x = 250; x < 300; x++) {
@@ -1078,6 +1094,18 @@ Canvas knowWhatYoureNot()
             Col c = scale(mix(rgb(150, 150, 170), rgb(210, 210, 220), fbm(x * 0.3f, y * 0.3f, 3, 905)), lit);
             blend(cv, x, y, c, clamp01(10 - d + 0.5f));
         }
+}
+
+// Level 9: a spiral galaxy, a ringed planet and its moon.
+Canvas knowWhatYoureNot()
+{
+    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
+    notSky(cv);
+    notGalaxy(cv);
+    notRings(cv, false);
+    notPlanet(cv);
+    notRings(cv, true);
+    notMoon(cv);
     return cv;
 }
 
