@@ -766,11 +766,14 @@ Canvas love()
 // 7 NOBODY AND NO BODY — an empty door stands open in the desert at dusk; nobody goes through.
 // ---------------------------------------------------------------------------------------------
 
-// Level 7: dusk desert dunes with an open door onto a day sky, footprints that stop there.
-Canvas nobody()
+// The horizon of level 7, and where its door stands: left edge, top, width and height.
+const float dusk = 285.f;
+const float doorX = 190, doorY = 296, doorW = 34, doorH = 66, doorBase = doorY + doorH;
+
+// The dusk sky with its first stars and a thin crescent moon.
+void nobodySky(Canvas &cv)
 {
-    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
-    const float horizon = 285.f;
+    const float horizon = dusk;
     fill(cv, [&](float, float y) {
         float t = y / horizon;
         return ramp({{0, rgb(10, 14, 50)}, {0.45f, rgb(30, 50, 110)}, {0.75f, rgb(70, 110, 150)}, {0.9f, rgb(230, 150, 110)}, {1, rgb(255, 190, 120)}}, t);
@@ -785,51 +788,60 @@ Canvas nobody()
             blend(cv, x, y, rgb(255, 240, 200), a);
         }
     glow(cv, 62, 64, 14, rgb(255, 220, 180), 0.25f);
-    // Dunes, layer over layer. Each crest divides a face lit by the last light on its left
-    // from a face in shadow on its right; the dividing line runs down and to the right.
+}
+
+// Dune l of four, farthest first. Each crest divides a face lit by the last light on its left
+// from a face in shadow on its right; the dividing line runs down and to the right.
+void nobodyDune(Canvas &cv, int l)
+{
+    const float horizon = dusk;
     struct Dune { float base, amp, freq, phase; };
     Dune dunes[] = {{horizon + 6, 16, 0.02f, 0.f}, {322, 28, 0.013f, 1.5f}, {372, 38, 0.01f, 3.f}, {440, 50, 0.008f, 4.6f}};
-    for (int l = 0; l < 4; l++) {
-        const Dune &D = dunes[l];
-        auto top = [&](float x) {
-            float u = x * D.freq + D.phase + 0.5f * std::sin(x * D.freq * 0.43f + l);
-            return D.base - D.amp * std::pow(0.5f + 0.5f * std::sin(u), 1.6f) - 4 * noise2(x * 0.02f, l, 702);
-        };
-        float fade = l / 3.f;
-        Col sun = mix(rgb(250, 170, 100), rgb(230, 130, 80), fade);
-        Col shadow = mix(rgb(120, 80, 120), rgb(80, 46, 86), fade);
-        for (int x = 0; x < W; x++) {
-            float t0 = top(x + 0.5f);
-            for (int y = int(t0); y < H; y++) {
-                float d = y - t0;
-                float sx = x + 0.5f - d * 1.2f;
-                float slope = top(sx + 3) - top(sx - 3);
-                float lit = smooth(0.6f, -0.6f, -slope);
-                Col c = mix(shadow, sun, lit);
-                c = scale(c, 1 - 0.25f * smooth(0, 90, d));
-                float ripple = std::sin(x * 0.25f + y * 1.1f + 4 * noise2(x * 0.02f, y * 0.03f, 703 + l));
-                c = scale(c, 1 + 0.05f * ripple * (0.3f + lit));
-                c = mix(c, rgb(110, 110, 160), 0.35f * (1 - fade));
-                // A bright rim along the crest.
-                c = mix(c, rgb(255, 210, 150), 0.5f * (1 - smooth(0, 2.5f, d)) * lit);
-                blend(cv, x, y, c, clamp01(y + 1 - t0));
-            }
+    const Dune &D = dunes[l];
+    auto top = [&](float x) {
+        float u = x * D.freq + D.phase + 0.5f * std::sin(x * D.freq * 0.43f + l);
+        return D.base - D.amp * std::pow(0.5f + 0.5f * std::sin(u), 1.6f) - 4 * noise2(x * 0.02f, l, 702);
+    };
+    float fade = l / 3.f;
+    Col sun = mix(rgb(250, 170, 100), rgb(230, 130, 80), fade);
+    Col shadow = mix(rgb(120, 80, 120), rgb(80, 46, 86), fade);
+    for (int x = 0; x < W; x++) {
+        float t0 = top(x + 0.5f);
+        for (int y = int(t0); y < H; y++) {
+            float d = y - t0;
+            float sx = x + 0.5f - d * 1.2f;
+            float slope = top(sx + 3) - top(sx - 3);
+            float lit = smooth(0.6f, -0.6f, -slope);
+            Col c = mix(shadow, sun, lit);
+            c = scale(c, 1 - 0.25f * smooth(0, 90, d));
+            float ripple = std::sin(x * 0.25f + y * 1.1f + 4 * noise2(x * 0.02f, y * 0.03f, 703 + l));
+            c = scale(c, 1 + 0.05f * ripple * (0.3f + lit));
+            c = mix(c, rgb(110, 110, 160), 0.35f * (1 - fade));
+            // A bright rim along the crest.
+            c = mix(c, rgb(255, 210, 150), 0.5f * (1 - smooth(0, 2.5f, d)) * lit);
+            blend(cv, x, y, c, clamp01(y + 1 - t0));
         }
     }
-    // The door: a frame on the dune, open on a bright day sky from elsewhere.
-    const float dx0 = 190, dy0 = 296, dw = 34, dh = 66;
-    float doorBase = dy0 + dh;
-    // Its long shadow first, falling away from the last light.
+}
+
+// The door's long shadow, falling away from the last light.
+void nobodyDoorShadow(Canvas &cv)
+{
     for (int y = int(doorBase); y < int(doorBase) + 14; y++)
-        for (int x = int(dx0) - 90; x < int(dx0 + dw); x++) {
+        for (int x = int(doorX) - 90; x < int(doorX + doorW); x++) {
             float t = (doorBase + 14 - y) / 14.f;
-            float left = dx0 - (y - doorBase) * 6.5f, right = left + dw + (y - doorBase) * 0.5f;
+            float left = doorX - (y - doorBase) * 6.5f, right = left + doorW + (y - doorBase) * 0.5f;
             if (x >= left && x <= right)
                 at(cv, x, y) = mix(at(cv, x, y), rgb(60, 30, 70), 0.5f * t);
         }
-    for (int y = int(dy0); y < int(doorBase); y++)
-        for (int x = int(dx0); x < int(dx0 + dw); x++) {
-            float u = (x - dx0) / dw, v = (y - dy0) / dh;
+}
+
+// The doorway, open on a bright day sky from elsewhere.
+void nobodyDoorway(Canvas &cv)
+{
+    for (int y = int(doorY); y < int(doorBase); y++)
+        for (int x = int(doorX); x < int(doorX + doorW); x++) {
+            float u = (x - doorX) / doorW, v = (y - doorY) / doorH;
             Col c = ramp({{0, rgb(60, 140, 230)}, {0.7f, rgb(150, 210, 250)}, {1, rgb(200, 235, 250)}}, v);
             float cl = smooth(0.5f, 0.7f, fbm(u * 4, v * 6, 4, 703));
             c = mix(c, rgb(255, 255, 255), cl);
@@ -837,15 +849,25 @@ Canvas nobody()
                 c = mix(rgb(110, 190, 90), rgb(70, 150, 60), (v - 0.82f) / 0.18f);
             at(cv, x, y) = c;
         }
+}
+
+// The door's frame and its leaf, swung open inwards, seen edge-on at the side.
+void nobodyDoorFrame(Canvas &cv)
+{
     Col wood = rgb(70, 40, 30), woodLit = rgb(190, 110, 60);
-    drawCapsule(cv, dx0 - 2, dy0 - 3, dx0 + dw + 2, dy0 - 3, 2.5f, wood);
-    drawCapsule(cv, dx0 - 2, dy0 - 3, dx0 - 2, doorBase + 1, 2.5f, wood);
-    drawCapsule(cv, dx0 + dw + 2, dy0 - 3, dx0 + dw + 2, doorBase + 1, 2.5f, wood);
-    drawCapsule(cv, dx0 + dw + 3.5f, dy0 - 2, dx0 + dw + 3.5f, doorBase, 0.8f, woodLit);
+    drawCapsule(cv, doorX - 2, doorY - 3, doorX + doorW + 2, doorY - 3, 2.5f, wood);
+    drawCapsule(cv, doorX - 2, doorY - 3, doorX - 2, doorBase + 1, 2.5f, wood);
+    drawCapsule(cv, doorX + doorW + 2, doorY - 3, doorX + doorW + 2, doorBase + 1, 2.5f, wood);
+    drawCapsule(cv, doorX + doorW + 3.5f, doorY - 2, doorX + doorW + 3.5f, doorBase, 0.8f, woodLit);
     // The door leaf, swung open inwards, seen edge-on at the side.
-    float leaf[8] = {dx0 + dw + 4, dy0 - 1, dx0 + dw + 14, dy0 + 4, dx0 + dw + 14, doorBase + 3, dx0 + dw + 4, doorBase + 1};
+    float leaf[8] = {doorX + doorW + 4, doorY - 1, doorX + doorW + 14, doorY + 4, doorX + doorW + 14, doorBase + 3, doorX + doorW + 4, doorBase + 1};
     fillConvex(cv, leaf, 4, rgb(120, 70, 45));
-    drawCapsule(cv, dx0 + dw + 12, dy0 + dh * 0.55f, dx0 + dw + 12, dy0 + dh * 0.55f, 1.2f, rgb(230, 190, 90));
+    drawCapsule(cv, doorX + doorW + 12, doorY + doorH * 0.55f, doorX + doorW + 12, doorY + doorH * 0.55f, 1.2f, rgb(230, 190, 90));
+}
+
+// Footprints that lead up to the door and stop.
+void nobodyFootprints(Canvas &cv)
+{
     // Footprints that lead up to the door and stop.
     for (int k = 0; k < 14; k++) {
         float t = k / 13.f;
@@ -853,6 +875,20 @@ Canvas nobody()
         float r = 2.4f - t * 1.2f;
         drawCapsule(cv, fx, fy, fx, fy - r * 1.6f, r * 0.6f, rgb(90, 50, 70), 0.8f);
     }
+}
+
+// Level 7: dusk desert dunes with an open door onto a day sky, footprints that stop there.
+Canvas nobody()
+{
+    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
+    nobodySky(cv);
+    for (int l = 0; l < 4; l++)
+        nobodyDune(cv, l);
+    // The door: a frame on the dune, its shadow first.
+    nobodyDoorShadow(cv);
+    nobodyDoorway(cv);
+    nobodyDoorFrame(cv);
+    nobodyFootprints(cv);
     return cv;
 }
 
@@ -989,15 +1025,15 @@ Canvas whatYouAre()
 // ---------------------------------------------------------------------------------------------
 
 // The ringed planet's centre and radius, and its rings' tilt and turn.
-const float px0 = 110, py0 = 380, pr = 78, ringTilt = 0.28f, ringRot = -0.3f;
+const float planetX = 110, planetY = 380, planetR = 78, ringTilt = 0.28f, ringRot = -0.3f;
 
 // The rings at (x, y): their density there in dens, and the return value's sign says which
 // side of the planet they pass, negative for the far side.
 float ringAt(float x, float y, float &dens)
 {
-    float dx = x - px0, dy = y - py0;
+    float dx = x - planetX, dy = y - planetY;
     float u = dx * std::cos(ringRot) + dy * std::sin(ringRot), v = (-dx * std::sin(ringRot) + dy * std::cos(ringRot)) / ringTilt;
-    float r = std::sqrt(u * u + v * v) / pr;
+    float r = std::sqrt(u * u + v * v) / planetR;
     dens = 0;
     if (r > 1.25f && r < 2.1f) {
         float bands = 0.6f + 0.4f * std::sin(r * 60) * std::sin(r * 23);
@@ -1064,9 +1100,9 @@ void notRings(Canvas &cv, bool nearSide)
 // The planet, low and large, banded along its tilt and lit from the upper left.
 void notPlanet(Canvas &cv)
 {
-    for (int y = int(py0 - pr - 1); y < H; y++)
-        for (int x = 0; x < int(px0 + pr + 2); x++) {
-            float dx = (x + 0.5f - px0) / pr, dy = (y + 0.5f - py0) / pr, d2 = dx * dx + dy * dy;
+    for (int y = int(planetY - planetR - 1); y < H; y++)
+        for (int x = 0; x < int(planetX + planetR + 2); x++) {
+            float dx = (x + 0.5f - planetX) / planetR, dy = (y + 0.5f - planetY) / planetR, d2 = dx * dx + dy * dy;
             if (d2 > 1.02f)
                 continue;
             float nz = std::sqrt(std::max(0.f, 1 - d2));
@@ -1077,7 +1113,7 @@ void notPlanet(Canvas &cv)
             float light = clamp01(0.15f + 0.85f * (0.65f * dx * -1 + -0.35f * dy + 0.6f * nz));
             c = scale(c, light);
             c = add(c, scale(rgb(120, 160, 255), 0.25f * std::pow(1 - nz, 3.f)));
-            blend(cv, x, y, c, clamp01((1 - std::sqrt(d2)) * pr + 0.5f));
+            blend(cv, x, y, c, clamp01((1 - std::sqrt(d2)) * planetR + 0.5f));
         }
 }
 
