@@ -145,24 +145,29 @@ void drawHeart(Canvas &cv, float cx, float cy, float s, float ang, Col c, float 
 // 1 WHO AM I? — a lone figure on a rock looks at its reflection in a night lake.
 // ---------------------------------------------------------------------------------------------
 
-// Level 1: night sky and galaxy, a lake that mirrors them, a figure on a rock in the moon's path.
-Canvas whoAmI()
+// The lake's horizon in level 1, and the middle of the rock the figure stands on.
+const float lakeHorizon = 262.f, rockX = 238.f;
+
+// The night sky at (x, y), with the band of the galaxy crossing it diagonally.
+Col whoSky(float x, float y)
 {
-    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
-    const float horizon = 262.f;
-    // The sky, with the band of the galaxy crossing it diagonally.
-    auto sky = [&](float x, float y) {
-        float t = y / horizon;
-        Col c = ramp({{0, rgb(6, 6, 28)}, {0.55f, rgb(22, 20, 70)}, {0.85f, rgb(70, 40, 110)}, {1, rgb(190, 90, 120)}}, t);
-        float band = (x * 0.55f + y - 170.f) / 70.f;
-        float dust = fbm(x * 0.02f, y * 0.02f, 5, 11);
-        float milky = std::exp(-band * band) * smooth(0.3f, 0.8f, dust);
-        c = add(c, scale(rgb(120, 100, 200), milky * 0.55f));
-        c = add(c, scale(rgb(255, 180, 220), milky * milky * 0.35f));
-        float dark = smooth(0.55f, 0.75f, fbm(x * 0.04f + 7, y * 0.04f, 4, 12)) * std::exp(-band * band * 3);
-        return scale(c, 1.f - 0.6f * dark);
-    };
-    fill(cv, [&](float x, float y) { return y < horizon ? sky(x, y) : rgb(0, 0, 0); });
+    const float horizon = lakeHorizon;
+    float t = y / horizon;
+    Col c = ramp({{0, rgb(6, 6, 28)}, {0.55f, rgb(22, 20, 70)}, {0.85f, rgb(70, 40, 110)}, {1, rgb(190, 90, 120)}}, t);
+    float band = (x * 0.55f + y - 170.f) / 70.f;
+    float dust = fbm(x * 0.02f, y * 0.02f, 5, 11);
+    float milky = std::exp(-band * band) * smooth(0.3f, 0.8f, dust);
+    c = add(c, scale(rgb(120, 100, 200), milky * 0.55f));
+    c = add(c, scale(rgb(255, 180, 220), milky * milky * 0.35f));
+    float dark = smooth(0.55f, 0.75f, fbm(x * 0.04f + 7, y * 0.04f, 4, 12)) * std::exp(-band * band * 3);
+    return scale(c, 1.f - 0.6f * dark);
+}
+
+// The sky above the horizon with its stars, brightest along the galaxy, and the moon.
+void whoSkyAndMoon(Canvas &cv)
+{
+    const float horizon = lakeHorizon;
+    fill(cv, [&](float x, float y) { return y < horizon ? whoSky(x, y) : rgb(0, 0, 0); });
     stars(cv, 101, 1400, 0, int(horizon), [&](float x, float y) {
         float band = (x * 0.55f + y - 170.f) / 70.f;
         return 0.35f + 0.65f * std::exp(-band * band) - 0.3f * y / horizon;
@@ -171,11 +176,23 @@ Canvas whoAmI()
     drawCapsule(cv, 250, 70, 250, 70, 9, rgb(236, 236, 220));
     drawCapsule(cv, 246, 67, 246, 67, 2.5f, rgb(210, 210, 196));
     drawCapsule(cv, 253, 74, 253, 74, 1.8f, rgb(214, 212, 200));
+}
+
+// Far mountains, then near hills, each darker and bluer.
+void whoHills(Canvas &cv)
+{
+    const float horizon = lakeHorizon;
     // Far mountains, then near hills, each darker and bluer.
-    mountain(cv, horizon, 21, 0.012f, 90.f, [&](float, float y, float top) {
+    mountain(cv, horizon, 21, 0.012f, 90.f, [](float, float y, float top) {
         return mix(rgb(60, 50, 110), rgb(24, 22, 60), clamp01((y - top) / 60.f));
     });
-    mountain(cv, horizon + 2, 22, 0.02f, 40.f, [&](float, float, float) { return rgb(14, 14, 40); });
+    mountain(cv, horizon + 2, 22, 0.02f, 40.f, [](float, float, float) { return rgb(14, 14, 40); });
+}
+
+// The lake mirrors the sky, broken by ripples that widen towards the viewer.
+void whoLake(Canvas &cv)
+{
+    const float horizon = lakeHorizon;
     // The lake mirrors the sky, broken by ripples that widen towards the viewer.
     for (int y = int(horizon); y < H; y++)
         for (int x = 0; x < W; x++) {
@@ -187,6 +204,12 @@ Canvas whoAmI()
             c = mix(scale(c, 0.7f), rgb(8, 10, 30), depth * 0.6f);
             at(cv, x, y) = c;
         }
+}
+
+// The moon's path on the water.
+void whoMoonPath(Canvas &cv)
+{
+    const float horizon = lakeHorizon;
     // The moon's path on the water.
     for (int y = int(horizon) + 2; y < H; y++) {
         float depth = (y - horizon) / (H - horizon);
@@ -197,34 +220,55 @@ Canvas whoAmI()
             at(cv, x, y) = add(at(cv, x, y), scale(rgb(220, 220, 255), k * 0.8f));
         }
     }
-    // A rock in the moon's path, and on it the figure, standing, with their reflection.
-    const float rx = 238.f;
-    auto rockTop = [&](float x) {
-        return 352.f - 16.f * std::exp(-(x - rx) * (x - rx) / 700.f) - 3.f * noise2(x * 0.12f, 3, 15);
-    };
-    for (int x = int(rx) - 70; x < int(rx) + 70; x++) {
+}
+
+// The top of the rock in the moon's path at x.
+float rockTop(float x)
+{
+    return 352.f - 16.f * std::exp(-(x - rockX) * (x - rockX) / 700.f) - 3.f * noise2(x * 0.12f, 3, 15);
+}
+
+// The rock in the moon's path.
+void whoRock(Canvas &cv)
+{
+    for (int x = int(rockX) - 70; x < int(rockX) + 70; x++) {
         float top = rockTop(x + 0.5f);
-        float edge = 362.f + 2 * noise2(x * 0.15f, 9, 17) - 6 * smooth(40, 70, std::fabs(x - rx));
+        float edge = 362.f + 2 * noise2(x * 0.15f, 9, 17) - 6 * smooth(40, 70, std::fabs(x - rockX));
         for (int y = int(top); y < edge; y++) {
             float t = (y - top) / 20.f;
             Col c = mix(rgb(30, 28, 56), rgb(8, 8, 20), clamp01(t));
             blend(cv, x, y, c, clamp01(y + 1 - top));
         }
     }
+}
+
+// The figure standing at (ox, oy), upright for dir -1 and mirrored for dir 1, at opacity a.
+void whoFigure(Canvas &cv, float ox, float oy, float dir, float a)
+{
     Col body = rgb(6, 6, 16);
-    float fx = rx, fy = rockTop(rx) + 1;
-    auto figure = [&](float ox, float oy, float dir, float a) {
-        drawCapsule(cv, ox - 2.5f, oy, ox - 2, oy + dir * 18, 2.0f, body, a);
-        drawCapsule(cv, ox + 2.5f, oy, ox + 2, oy + dir * 18, 2.0f, body, a);
-        drawCapsule(cv, ox, oy + dir * 18, ox, oy + dir * 34, 4.6f, body, a);
-        drawCapsule(cv, ox - 4.5f, oy + dir * 33, ox - 6, oy + dir * 19, 1.6f, body, a);
-        drawCapsule(cv, ox + 4.5f, oy + dir * 33, ox + 6, oy + dir * 19, 1.6f, body, a);
-        drawCapsule(cv, ox, oy + dir * 38, ox, oy + dir * 39, 1.8f, body, a);
-        drawCapsule(cv, ox, oy + dir * 43, ox, oy + dir * 43, 4.0f, body, a);
-    };
+    drawCapsule(cv, ox - 2.5f, oy, ox - 2, oy + dir * 18, 2.0f, body, a);
+    drawCapsule(cv, ox + 2.5f, oy, ox + 2, oy + dir * 18, 2.0f, body, a);
+    drawCapsule(cv, ox, oy + dir * 18, ox, oy + dir * 34, 4.6f, body, a);
+    drawCapsule(cv, ox - 4.5f, oy + dir * 33, ox - 6, oy + dir * 19, 1.6f, body, a);
+    drawCapsule(cv, ox + 4.5f, oy + dir * 33, ox + 6, oy + dir * 19, 1.6f, body, a);
+    drawCapsule(cv, ox, oy + dir * 38, ox, oy + dir * 39, 1.8f, body, a);
+    drawCapsule(cv, ox, oy + dir * 43, ox, oy + dir * 43, 4.0f, body, a);
+}
+
+// Level 1: night sky and galaxy, a lake that mirrors them, a figure on a rock in the moon's path.
+Canvas whoAmI()
+{
+    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
+    whoSkyAndMoon(cv);
+    whoHills(cv);
+    whoLake(cv);
+    whoMoonPath(cv);
+    // A rock in the moon's path, and on it the figure, standing, with their reflection.
+    whoRock(cv);
+    float fx = rockX, fy = rockTop(rockX) + 1;
     // Reflection first, so that the rock's base covers its top.
-    figure(fx, 362.f, 1, 0.55f);
-    figure(fx, fy, -1, 1);
+    whoFigure(cv, fx, 362.f, 1, 0.55f);
+    whoFigure(cv, fx, fy, -1, 1);
     // A faint rim of moonlight on the figure's right side.
     drawCapsule(cv, fx + 4.6f, fy - 32, fx + 5.0f, fy - 20, 0.5f, rgb(150, 150, 200), 0.8f);
     drawCapsule(cv, fx + 3.4f, fy - 45, fx + 3.6f, fy - 41, 0.6f, rgb(160, 160, 210), 0.8f);
