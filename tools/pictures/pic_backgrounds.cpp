@@ -302,26 +302,31 @@ void tree(Canvas &cv, PicRng &rng, float x, float y, float ang, float len, float
 // 2 ONE WITHOUT SECOND — one sun rising over a calm sea, one tree on one island.
 // ---------------------------------------------------------------------------------------------
 
-// Level 2: sunrise sea with the sun's glitter path and a lone tree on its island.
-Canvas oneWithoutSecond()
+// The horizon of level 2.
+const float sunriseHorizon = 250.f;
+
+// The sunrise sky at (x, y): long clouds, dark bodies lit gold from below, thicker higher up.
+Col sunriseSky(float x, float y)
 {
-    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
-    const float horizon = 250.f, sunX = 150.f, sunY = 196.f, sunR = 34.f;
-    auto skyAt = [&](float x, float y) {
-        float t = y / horizon;
-        Col c = ramp({{0, rgb(24, 30, 90)}, {0.35f, rgb(110, 60, 130)}, {0.62f, rgb(235, 110, 110)},
-                      {0.85f, rgb(255, 180, 100)}, {1, rgb(255, 230, 160)}}, t);
-        // Long clouds, dark bodies lit gold from below, thicker higher up.
-        float n = fbm(x * 0.008f, y * 0.045f, 5, 201);
-        float dens = smooth(0.5f, 0.72f, n) * (1 - smooth(0.7f, 0.95f, t));
-        float under = smooth(0.5f, 0.72f, fbm(x * 0.008f, (y - 3) * 0.045f, 5, 201));
-        float lit = clamp01((dens - under) * 4 + 0.3f);
-        Col body = ramp({{0, rgb(60, 40, 90)}, {0.6f, rgb(150, 70, 100)}, {1, rgb(200, 110, 90)}}, t);
-        Col rim = rgb(255, 210, 140);
-        c = mix(c, mix(body, rim, lit * (0.4f + 0.6f * t)), dens * 0.9f);
-        return c;
-    };
-    fill(cv, [&](float x, float y) { return y < horizon ? skyAt(x, y) : rgb(0, 0, 0); });
+    const float horizon = sunriseHorizon;
+    float t = y / horizon;
+    Col c = ramp({{0, rgb(24, 30, 90)}, {0.35f, rgb(110, 60, 130)}, {0.62f, rgb(235, 110, 110)},
+                  {0.85f, rgb(255, 180, 100)}, {1, rgb(255, 230, 160)}}, t);
+    float n = fbm(x * 0.008f, y * 0.045f, 5, 201);
+    float dens = smooth(0.5f, 0.72f, n) * (1 - smooth(0.7f, 0.95f, t));
+    float under = smooth(0.5f, 0.72f, fbm(x * 0.008f, (y - 3) * 0.045f, 5, 201));
+    float lit = clamp01((dens - under) * 4 + 0.3f);
+    Col body = ramp({{0, rgb(60, 40, 90)}, {0.6f, rgb(150, 70, 100)}, {1, rgb(200, 110, 90)}}, t);
+    Col rim = rgb(255, 210, 140);
+    c = mix(c, mix(body, rim, lit * (0.4f + 0.6f * t)), dens * 0.9f);
+    return c;
+}
+
+// The sky above the horizon, the sun's glow and the sun.
+void sunriseSkyAndSun(Canvas &cv)
+{
+    const float horizon = sunriseHorizon, sunX = 150.f, sunY = 196.f, sunR = 34.f;
+    fill(cv, [&](float x, float y) { return y < horizon ? sunriseSky(x, y) : rgb(0, 0, 0); });
     glow(cv, sunX, sunY, 45, rgb(255, 170, 100), 0.45f);
     for (int y = int(sunY - sunR - 2); y <= int(sunY + sunR + 2); y++)
         for (int x = int(sunX - sunR - 2); x <= int(sunX + sunR + 2); x++) {
@@ -329,13 +334,23 @@ Canvas oneWithoutSecond()
             Col c = mix(rgb(255, 252, 225), rgb(255, 190, 90), smooth(sunR * 0.3f, sunR, d));
             blend(cv, x, y, c, clamp01(sunR - d + 0.5f));
         }
-    // Thin cloud bars cross the sun's lower half.
+}
+
+// Thin cloud bars cross the sun's lower half.
+void sunriseBars(Canvas &cv)
+{
+    const float horizon = sunriseHorizon, sunY = 196.f;
     for (int y = int(sunY); y < int(horizon); y++)
         for (int x = 0; x < W; x++) {
             float bar = smooth(0.62f, 0.75f, fbm(x * 0.01f, y * 0.25f, 3, 202)) * smooth(sunY, sunY + 20, y);
             at(cv, x, y) = mix(at(cv, x, y), rgb(200, 90, 90), bar * 0.6f);
         }
-    // Rays spread from the sun through the upper sky.
+}
+
+// Rays spread from the sun through the upper sky.
+void sunriseRays(Canvas &cv)
+{
+    const float horizon = sunriseHorizon, sunX = 150.f, sunY = 196.f, sunR = 34.f;
     for (int y = 0; y < int(horizon); y++)
         for (int x = 0; x < W; x++) {
             float a = std::atan2(y + 0.5f - sunY, x + 0.5f - sunX);
@@ -343,14 +358,19 @@ Canvas oneWithoutSecond()
             float ray = smooth(0.55f, 0.9f, noise2(a * 9.f, 0.5f, 203)) * smooth(sunR, sunR + 30, d) * (1 - smooth(60, 250, d));
             at(cv, x, y) = add(at(cv, x, y), scale(rgb(255, 200, 140), ray * 0.18f));
         }
-    // The sea: the sky mirrored in long swells, and the sun's path of glitter.
+}
+
+// The sea: the sky mirrored in long swells, and the sun's path of glitter.
+void sunriseSea(Canvas &cv)
+{
+    const float horizon = sunriseHorizon, sunX = 150.f;
     for (int y = int(horizon); y < H; y++)
         for (int x = 0; x < W; x++) {
             float depth = (y - horizon) / (H - horizon);
             float swell = std::sin(y * 0.5f / (0.08f + depth) + 2 * fbm(x * 0.02f, y * 0.08f, 3, 204));
             int sy = int(horizon - (y - horizon) * 0.9f - 2 - swell * 2);
             sy = std::max(0, std::min(int(horizon) - 1, sy));
-            Col c = skyAt(x + 0.5f, float(sy));
+            Col c = sunriseSky(x + 0.5f, float(sy));
             c = mix(c, rgb(40, 30, 80), 0.35f + 0.45f * depth);
             c = add(c, scale(rgb(255, 190, 140), 0.08f * swell));
             float dx = (x - sunX) / (16 + depth * 70);
@@ -358,8 +378,13 @@ Canvas oneWithoutSecond()
             c = add(c, scale(rgb(255, 230, 170), glit * (1.1f - depth * 0.5f)));
             at(cv, x, y) = c;
         }
+}
+
+// One island, one tree, in the colour `dark`.
+void sunriseIsland(Canvas &cv, Col dark)
+{
+    const float horizon = sunriseHorizon;
     // One island, one tree.
-    Col dark = rgb(30, 16, 40);
     for (int x = 210; x < 320; x++) {
         float top = horizon - 10 * std::exp(-(x - 262.f) * (x - 262.f) / 600.f) - 2 * noise2(x * 0.2f, 1, 206);
         for (int y = int(top); y < horizon + 3; y++)
@@ -376,7 +401,12 @@ Canvas oneWithoutSecond()
             drawCapsule(cv, x0, y0, x1, y1, r, dark);
         }
     });
-    // The island's and the tree's reflection, broken by the swell.
+}
+
+// The island's and the tree's reflection in the colour `dark`, broken by the swell.
+void sunriseReflection(Canvas &cv, Col dark)
+{
+    const float horizon = sunriseHorizon;
     for (int y = int(horizon) + 3; y < int(horizon) + 110; y++)
         for (int x = 200; x < 320; x++) {
             int sy = int(2 * horizon + 3 - y);
@@ -387,6 +417,19 @@ Canvas oneWithoutSecond()
             if (src.r + src.g + src.b < 0.5f)
                 at(cv, x, y) = mix(at(cv, x, y), dark, 0.6f * (1 - (y - horizon) / 110.f));
         }
+}
+
+// Level 2: sunrise sea with the sun's glitter path and a lone tree on its island.
+Canvas oneWithoutSecond()
+{
+    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
+    sunriseSkyAndSun(cv);
+    sunriseBars(cv);
+    sunriseRays(cv);
+    sunriseSea(cv);
+    Col dark = rgb(30, 16, 40);
+    sunriseIsland(cv, dark);
+    sunriseReflection(cv, dark);
     return cv;
 }
 
