@@ -983,77 +983,100 @@ Canvas nobody()
 // 8 WHAT YOU ARE, I AM — two mandalas, one the mirror of the other.
 // ---------------------------------------------------------------------------------------------
 
-// The mandala's colour at polar position (r, a) in radii of 1, or alpha 0 outside it.
+// The mandala's inks; the lower mandala swaps gold with teal and rose with orange.
+struct Inks {
+    Col gold, rose, teal, deep, white, orange;
+};
+
+// Inner petals, petal 0..1 from their base to their tip; sector2 is 0 at a half-sector's
+// middle and 1 at its edge.
+Col innerPetals(const Inks &k, float petal, float sector2)
+{
+    float wdt = std::sin(petal * PI) * 0.9f;
+    if (sector2 < wdt)
+        return mix(k.rose, k.gold, sector2 / std::max(wdt, 0.01f) * 0.6f + petal * 0.3f);
+    return k.deep;
+}
+
+// A ring of beads around the inner petals.
+Col beads(const Inks &k, float r, float a)
+{
+    float bead = std::fabs(std::fmod(a * 48 / (2 * PI) + 100.5f, 1.f) - 0.5f);
+    float d = std::sqrt(bead * bead * 0.3f + (r - 0.28f) * (r - 0.28f) * 400);
+    return d < 0.18f ? k.white : k.deep;
+}
+
+// Large petals with a pointed tip and an inner line; sector is 0 at a sector's middle.
+Col largePetals(const Inks &k, float petal, float sector, float sector2)
+{
+    float wdt = std::pow(std::sin(std::min(1.f, petal * 1.15f) * PI * 0.5f + 0.2f), 0.6f) * (1 - std::pow(petal, 3.f));
+    if (sector < wdt) {
+        float inner = sector / std::max(wdt, 0.01f);
+        Col c = mix(k.teal, rgb(20, 90, 140), inner);
+        if (inner > 0.75f)
+            c = k.gold;
+        if (sector < 0.06f && petal > 0.15f && petal < 0.8f)
+            c = k.white;
+        return c;
+    }
+    float back = std::fabs(sector2 - 0.5f);
+    return back < 0.1f && petal > 0.5f ? k.orange : k.deep;
+}
+
+// Lotus ring: small petals between the large ones.
+Col lotus(const Inks &k, float petal, float sector2)
+{
+    float wdt = std::sin(petal * PI) * 0.95f;
+    if (sector2 < wdt)
+        return mix(k.orange, k.rose, petal);
+    return mix(k.deep, rgb(20, 10, 50), petal);
+}
+
+// Rays of the outer crown, ray 0..1 outwards; alpha 0 between them.
+Col crown(const Inks &k, float ray, float a, float &alpha)
+{
+    float wdt = 1 - ray;
+    float s3 = std::fabs(std::fmod(a * 36 / (2 * PI) + 100.5f, 1.f) - 0.5f) * 2;
+    if (s3 < wdt * 0.8f)
+        return mix(k.gold, k.rose, ray);
+    alpha = 0;
+    return k.deep;
+}
+
+// The mandala's colour at polar position (r, a) in radii of 1, or alpha 0 outside it: rings
+// from the centre outwards.
 Col mandala(float r, float a, bool swapped, float &alpha)
 {
     const float n = 12;
     float sector = std::fabs(std::fmod(a * n / (2 * PI) + 100.5f, 1.f) - 0.5f) * 2; // 0 centre, 1 edge
     float sector2 = std::fabs(std::fmod(a * 2 * n / (2 * PI) + 100.f, 1.f) - 0.5f) * 2;
-    Col gold = rgb(255, 200, 60), rose = rgb(230, 50, 110), teal = rgb(30, 190, 180);
-    Col deep = rgb(60, 20, 110), white = rgb(255, 245, 225), orange = rgb(255, 120, 40);
+    Inks k = {rgb(255, 200, 60), rgb(230, 50, 110), rgb(30, 190, 180),
+              rgb(60, 20, 110), rgb(255, 245, 225), rgb(255, 120, 40)};
     if (swapped) {
-        std::swap(gold, teal);
-        std::swap(rose, orange);
+        std::swap(k.gold, k.teal);
+        std::swap(k.rose, k.orange);
     }
     alpha = 1;
     if (r < 0.08f)
-        return mix(white, gold, r / 0.08f);
-    if (r < 0.22f) {
-        // Inner petals.
-        float petal = (r - 0.08f) / 0.14f;
-        float wdt = std::sin(petal * PI) * 0.9f;
-        if (sector2 < wdt)
-            return mix(rose, gold, sector2 / std::max(wdt, 0.01f) * 0.6f + petal * 0.3f);
-        return deep;
-    }
+        return mix(k.white, k.gold, r / 0.08f);
+    if (r < 0.22f)
+        return innerPetals(k, (r - 0.08f) / 0.14f, sector2);
     if (r < 0.26f)
-        return gold;
-    if (r < 0.30f) {
-        // A ring of beads.
-        float bead = std::fabs(std::fmod(a * 48 / (2 * PI) + 100.5f, 1.f) - 0.5f);
-        float d = std::sqrt(bead * bead * 0.3f + (r - 0.28f) * (r - 0.28f) * 400);
-        return d < 0.18f ? white : deep;
-    }
-    if (r < 0.55f) {
-        // Large petals with a pointed tip and an inner line.
-        float petal = (r - 0.30f) / 0.25f;
-        float wdt = std::pow(std::sin(std::min(1.f, petal * 1.15f) * PI * 0.5f + 0.2f), 0.6f) * (1 - std::pow(petal, 3.f));
-        if (sector < wdt) {
-            float inner = sector / std::max(wdt, 0.01f);
-            Col c = mix(teal, rgb(20, 90, 140), inner);
-            if (inner > 0.75f)
-                c = gold;
-            if (sector < 0.06f && petal > 0.15f && petal < 0.8f)
-                c = white;
-            return c;
-        }
-        float back = std::fabs(sector2 - 0.5f);
-        return back < 0.1f && petal > 0.5f ? orange : deep;
-    }
+        return k.gold;
+    if (r < 0.30f)
+        return beads(k, r, a);
+    if (r < 0.55f)
+        return largePetals(k, (r - 0.30f) / 0.25f, sector, sector2);
     if (r < 0.58f)
-        return white;
-    if (r < 0.78f) {
-        // Lotus ring: small petals between the large ones.
-        float petal = (r - 0.58f) / 0.20f;
-        float wdt = std::sin(petal * PI) * 0.95f;
-        if (sector2 < wdt)
-            return mix(orange, rose, petal);
-        return mix(deep, rgb(20, 10, 50), petal);
-    }
+        return k.white;
+    if (r < 0.78f)
+        return lotus(k, (r - 0.58f) / 0.20f, sector2);
     if (r < 0.82f)
-        return gold;
-    if (r < 1.f) {
-        // Rays of the outer crown.
-        float ray = (r - 0.82f) / 0.18f;
-        float wdt = 1 - ray;
-        float s3 = std::fabs(std::fmod(a * 36 / (2 * PI) + 100.5f, 1.f) - 0.5f) * 2;
-        if (s3 < wdt * 0.8f)
-            return mix(gold, rose, ray);
-        alpha = 0;
-        return deep;
-    }
+        return k.gold;
+    if (r < 1.f)
+        return crown(k, (r - 0.82f) / 0.18f, a, alpha);
     alpha = 0;
-    return deep;
+    return k.deep;
 }
 
 // Level 8: two mandalas, the lower the mirror image of the upper in swapped colours.
