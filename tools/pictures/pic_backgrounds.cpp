@@ -647,30 +647,33 @@ Canvas imaginedSeparation()
 // 4 UNBORN — a star not yet born: a glowing core in a nebula, its disc and its two jets.
 // ---------------------------------------------------------------------------------------------
 
-// Level 4: a protostar with its disc and jets inside a nebula.
-Canvas unborn()
+// Where the protostar of level 4 shines.
+const float protostarX = 160.f, protostarY = 230.f;
+
+// The nebula at (x, y), of warped noise: teal and violet clouds, warm where they are densest.
+Col nebula(float x, float y)
 {
-    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
-    const float cx = 160.f, cy = 230.f;
-    fill(cv, [&](float x, float y) {
-        // A nebula of warped noise: teal and violet clouds, warm where they are densest.
-        float wx = fbm(x * 0.006f, y * 0.006f, 4, 401) * 4;
-        float wy = fbm(x * 0.006f + 5, y * 0.006f, 4, 402) * 4;
-        float n = fbm(x * 0.008f + wx, y * 0.008f + wy, 6, 403);
-        float m = fbm(x * 0.012f + wy, y * 0.012f - wx, 5, 404);
-        Col base = ramp({{0, rgb(2, 2, 10)}, {0.4f, rgb(10, 12, 40)}, {0.55f, rgb(30, 60, 110)},
-                         {0.7f, rgb(60, 160, 170)}, {0.85f, rgb(200, 230, 200)}}, n);
-        Col violet = ramp({{0, rgb(0, 0, 0)}, {0.5f, rgb(0, 0, 0)}, {0.7f, rgb(140, 40, 150)}, {0.9f, rgb(255, 120, 140)}}, m);
-        Col c = add(scale(base, 0.9f), scale(violet, 0.7f));
-        float dust = smooth(0.55f, 0.7f, fbm(x * 0.02f, y * 0.02f, 5, 405));
-        c = scale(c, 1 - 0.75f * dust);
-        // The cloud brightens towards the core it feeds.
-        float dx = x - cx, dy = y - cy, d2 = dx * dx + dy * dy;
-        c = add(c, scale(rgb(255, 170, 120), 0.5f / (1 + d2 / 3000.f)));
-        return c;
-    });
-    stars(cv, 406, 2200, 0, H, [](float, float) { return 1.f; });
-    // Two jets along the axis, twisting as they go.
+    const float cx = protostarX, cy = protostarY;
+    float wx = fbm(x * 0.006f, y * 0.006f, 4, 401) * 4;
+    float wy = fbm(x * 0.006f + 5, y * 0.006f, 4, 402) * 4;
+    float n = fbm(x * 0.008f + wx, y * 0.008f + wy, 6, 403);
+    float m = fbm(x * 0.012f + wy, y * 0.012f - wx, 5, 404);
+    Col base = ramp({{0, rgb(2, 2, 10)}, {0.4f, rgb(10, 12, 40)}, {0.55f, rgb(30, 60, 110)},
+                     {0.7f, rgb(60, 160, 170)}, {0.85f, rgb(200, 230, 200)}}, n);
+    Col violet = ramp({{0, rgb(0, 0, 0)}, {0.5f, rgb(0, 0, 0)}, {0.7f, rgb(140, 40, 150)}, {0.9f, rgb(255, 120, 140)}}, m);
+    Col c = add(scale(base, 0.9f), scale(violet, 0.7f));
+    float dust = smooth(0.55f, 0.7f, fbm(x * 0.02f, y * 0.02f, 5, 405));
+    c = scale(c, 1 - 0.75f * dust);
+    // The cloud brightens towards the core it feeds.
+    float dx = x - cx, dy = y - cy, d2 = dx * dx + dy * dy;
+    c = add(c, scale(rgb(255, 170, 120), 0.5f / (1 + d2 / 3000.f)));
+    return c;
+}
+
+// Two jets along the axis, twisting as they go.
+void unbornJets(Canvas &cv)
+{
+    const float cx = protostarX, cy = protostarY;
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++) {
             float dy = y + 0.5f - cy, dist = std::fabs(dy);
@@ -681,7 +684,12 @@ Canvas unborn()
             float k = std::exp(-dx * dx) * knots * (1 - smooth(60, 240, dist)) * smooth(10, 30, dist);
             at(cv, x, y) = add(at(cv, x, y), scale(rgb(140, 200, 255), k * 0.9f));
         }
-    // The disc: a tilted ellipse of hot dust, dark where it passes in front of the core.
+}
+
+// The disc: a tilted ellipse of hot dust around the core.
+void unbornDisc(Canvas &cv)
+{
+    const float cx = protostarX, cy = protostarY;
     for (int y = int(cy) - 40; y < int(cy) + 40; y++)
         for (int x = 40; x < 280; x++) {
             float px = x + 0.5f - cx, py = y + 0.5f - cy;
@@ -692,6 +700,18 @@ Canvas unborn()
             Col c = mix(rgb(255, 120, 60), rgb(255, 230, 160), clamp01(1 - r / 110));
             at(cv, x, y) = add(at(cv, x, y), scale(c, ring * 0.8f));
         }
+}
+
+// Level 4: a protostar with its disc and jets inside a nebula.
+Canvas unborn()
+{
+    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
+    const float cx = protostarX, cy = protostarY;
+    fill(cv, nebula);
+    stars(cv, 406, 2200, 0, H, [](float, float) { return 1.f; });
+    unbornJets(cv);
+    unbornDisc(cv);
+    // The core; the disc is dark where it passes in front of it.
     glow(cv, cx, cy, 26, rgb(255, 140, 160), 0.9f);
     glow(cv, cx, cy, 8, rgb(255, 240, 220), 1.3f);
     drawCapsule(cv, cx, cy, cx, cy, 4.5f, rgb(255, 255, 245));
@@ -716,6 +736,50 @@ Canvas unborn()
 // 5 NAMELESS — mountains without end in morning mist, in the manner of an ink painting.
 // ---------------------------------------------------------------------------------------------
 
+// Ridge l of level 5, farthest first, each darker than the one before, with mist rising from
+// its foot and, on the nearer ones, pines.
+void namelessRidge(Canvas &cv, int l)
+{
+    struct Layer { float base, amp, freq; Col ink; };
+    Layer layers[] = {{200, 70, 0.010f, rgb(170, 185, 190)}, {250, 80, 0.012f, rgb(135, 150, 160)},
+                      {300, 70, 0.015f, rgb(100, 115, 125)}, {350, 80, 0.013f, rgb(70, 82, 92)},
+                      {410, 70, 0.017f, rgb(42, 50, 60)}, {470, 60, 0.02f, rgb(22, 26, 32)}};
+    const Layer &L = layers[l];
+    uint32_t seed = 510 + uint32_t(l) * 7;
+    mountain(cv, L.base, seed, L.freq, L.amp, [&](float x, float y, float top) {
+        // Brush texture: darker on the ridge line, streaks down the slopes.
+        float streak = fbm(x * 0.08f, y * 0.01f, 3, seed + 1);
+        Col c = mix(L.ink, rgb(230, 225, 210), 0.25f * smooth(0, 40, y - top) + 0.2f * streak);
+        return mix(scale(L.ink, 0.8f), c, smooth(0, 3, y - top));
+    });
+    // Mist from the foot of this layer.
+    for (int y = 0; y < H; y++) {
+        float k = smooth(L.base - 70, L.base + 10, float(y)) * 0.55f;
+        if (k <= 0)
+            continue;
+        for (int x = 0; x < W; x++) {
+            float m = fbm(x * 0.01f, y * 0.04f, 4, seed + 2);
+            at(cv, x, y) = mix(at(cv, x, y), rgb(240, 236, 226), clamp01(k * (0.5f + m)));
+        }
+    }
+    // Pines along the nearer ridges.
+    if (l >= 3) {
+        PicRng rng{seed + 3};
+        for (int i = 0; i < 70; i++) {
+            float x = rng.range(0, W);
+            float top = L.base - ridge(x, seed, L.freq, L.amp);
+            float h = rng.range(6, 14) * (l - 2) * 0.6f;
+            Col ink = scale(L.ink, 0.7f);
+            drawCapsule(cv, x, top + 3, x, top - h, 0.6f, ink);
+            for (int k = 0; k < 5; k++) {
+                float yy = top - h * (0.3f + k * 0.15f), wdt = h * (0.4f - k * 0.07f);
+                float tri[6] = {x - wdt, yy + 2, x + wdt, yy + 2, x, yy - h * 0.2f};
+                fillConvex(cv, tri, 3, ink);
+            }
+        }
+    }
+}
+
 // Level 5: ink-wash ridges in mist, a red sun, pines and birds.
 Canvas nameless()
 {
@@ -729,47 +793,9 @@ Canvas nameless()
     // A red sun, like a seal on the paper.
     glow(cv, 235, 95, 30, rgb(255, 120, 80), 0.2f);
     drawCapsule(cv, 235, 95, 235, 95, 22, rgb(220, 80, 60));
-    // Layer after layer of ridges, each darker, each with mist rising from its foot.
-    struct Layer { float base, amp, freq; Col ink; };
-    Layer layers[] = {{200, 70, 0.010f, rgb(170, 185, 190)}, {250, 80, 0.012f, rgb(135, 150, 160)},
-                      {300, 70, 0.015f, rgb(100, 115, 125)}, {350, 80, 0.013f, rgb(70, 82, 92)},
-                      {410, 70, 0.017f, rgb(42, 50, 60)}, {470, 60, 0.02f, rgb(22, 26, 32)}};
-    for (int l = 0; l < 6; l++) {
-        const Layer &L = layers[l];
-        uint32_t seed = 510 + uint32_t(l) * 7;
-        mountain(cv, L.base, seed, L.freq, L.amp, [&](float x, float y, float top) {
-            // Brush texture: darker on the ridge line, streaks down the slopes.
-            float streak = fbm(x * 0.08f, y * 0.01f, 3, seed + 1);
-            Col c = mix(L.ink, rgb(230, 225, 210), 0.25f * smooth(0, 40, y - top) + 0.2f * streak);
-            return mix(scale(L.ink, 0.8f), c, smooth(0, 3, y - top));
-        });
-        // Mist from the foot of this layer.
-        for (int y = 0; y < H; y++) {
-            float k = smooth(L.base - 70, L.base + 10, float(y)) * 0.55f;
-            if (k <= 0)
-                continue;
-            for (int x = 0; x < W; x++) {
-                float m = fbm(x * 0.01f, y * 0.04f, 4, seed + 2);
-                at(cv, x, y) = mix(at(cv, x, y), rgb(240, 236, 226), clamp01(k * (0.5f + m)));
-            }
-        }
-        // Pines along the nearer ridges.
-        if (l >= 3) {
-            PicRng rng{seed + 3};
-            for (int i = 0; i < 70; i++) {
-                float x = rng.range(0, W);
-                float top = L.base - ridge(x, seed, L.freq, L.amp);
-                float h = rng.range(6, 14) * (l - 2) * 0.6f;
-                Col ink = scale(L.ink, 0.7f);
-                drawCapsule(cv, x, top + 3, x, top - h, 0.6f, ink);
-                for (int k = 0; k < 5; k++) {
-                    float yy = top - h * (0.3f + k * 0.15f), wdt = h * (0.4f - k * 0.07f);
-                    float tri[6] = {x - wdt, yy + 2, x + wdt, yy + 2, x, yy - h * 0.2f};
-                    fillConvex(cv, tri, 3, ink);
-                }
-            }
-        }
-    }
+    // Layer after layer of ridges.
+    for (int l = 0; l < 6; l++)
+        namelessRidge(cv, l);
     // Birds far off.
     PicRng rng{530};
     for (int i = 0; i < 7; i++) {
@@ -785,20 +811,13 @@ Canvas nameless()
 // 6 LOVE — a tree whose leaves are hearts, on a green hill at sunset.
 // ---------------------------------------------------------------------------------------------
 
-// Level 6: a tree of hearts on a hill at sunset, hearts drifting and lying in the grass.
-Canvas love()
+// The foot of level 6's hill.
+const float loveHill = 390.f;
+
+// The hill, lit from behind at its crest.
+void loveHillside(Canvas &cv)
 {
-    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
-    const float hill = 390.f;
-    fill(cv, [&](float x, float y) {
-        float t = y / hill;
-        Col c = ramp({{0, rgb(70, 40, 120)}, {0.4f, rgb(190, 80, 150)}, {0.75f, rgb(255, 150, 150)}, {1, rgb(255, 215, 170)}}, t);
-        float cl = smooth(0.55f, 0.75f, fbm(x * 0.01f, y * 0.035f, 5, 601));
-        c = mix(c, mix(rgb(255, 200, 210), rgb(160, 80, 150), 0.4f + 0.3f * (1 - t)), cl * 0.6f);
-        return c;
-    });
-    glow(cv, 160, 330, 60, rgb(255, 200, 150), 0.6f);
-    // The hill, lit from behind at its crest.
+    const float hill = loveHill;
     for (int x = 0; x < W; x++) {
         float top = hill - 40 * std::exp(-(x - 160.f) * (x - 160.f) / 9000.f) + 4 * noise2(x * 0.05f, 1, 602);
         for (int y = int(top); y < H; y++) {
@@ -810,8 +829,12 @@ Canvas love()
             blend(cv, x, y, c, clamp01(y + 1 - top));
         }
     }
-    // The tree: a strong trunk, branches spreading into a round crown of hearts.
-    PicRng rng{604};
+}
+
+// The tree: a strong trunk, branches spreading into a round crown of hearts, each heart with
+// its shadow.
+void loveTree(Canvas &cv, PicRng &rng)
+{
     Col bark = rgb(80, 40, 40);
     struct Leaf { float x, y, s, ang; Col c; };
     std::vector<Leaf> leaves;
@@ -828,7 +851,12 @@ Canvas love()
         drawHeart(cv, l.x + 1.5f, l.y + 1.5f, l.s, l.ang, rgb(120, 20, 60), 0.5f);
     for (const Leaf &l : leaves)
         drawHeart(cv, l.x, l.y, l.s, l.ang, l.c);
-    // Hearts drifting down on the wind, and some lying in the grass.
+}
+
+// Hearts drifting down on the wind, some lying in the grass, and small flowers in it.
+void loveHeartsAndFlowers(Canvas &cv, PicRng &rng)
+{
+    const float hill = loveHill;
     for (int i = 0; i < 40; i++) {
         float x = rng.range(0, W), y = rng.range(60, 470);
         float s = rng.range(2.5f, 5.f);
@@ -846,6 +874,26 @@ Canvas love()
         drawCapsule(cv, x, y, x, y, r, c);
         blend(cv, int(x), int(y), rgb(255, 170, 40), 0.8f);
     }
+}
+
+// Level 6: a tree of hearts on a hill at sunset, hearts drifting and lying in the grass.
+Canvas love()
+{
+    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
+    const float hill = loveHill;
+    fill(cv, [&](float x, float y) {
+        float t = y / hill;
+        Col c = ramp({{0, rgb(70, 40, 120)}, {0.4f, rgb(190, 80, 150)}, {0.75f, rgb(255, 150, 150)}, {1, rgb(255, 215, 170)}}, t);
+        float cl = smooth(0.55f, 0.75f, fbm(x * 0.01f, y * 0.035f, 5, 601));
+        c = mix(c, mix(rgb(255, 200, 210), rgb(160, 80, 150), 0.4f + 0.3f * (1 - t)), cl * 0.6f);
+        return c;
+    });
+    glow(cv, 160, 330, 60, rgb(255, 200, 150), 0.6f);
+    loveHillside(cv);
+    // The tree and the loose hearts and flowers draw from one sequence, in this order.
+    PicRng rng{604};
+    loveTree(cv, rng);
+    loveHeartsAndFlowers(cv, rng);
     return cv;
 }
 
