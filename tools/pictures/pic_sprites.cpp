@@ -49,6 +49,30 @@ static void outline(Canvas &cv, Col c, int width = 1)
 // Player: an atom, nucleus and three electrons on tilted orbits
 // ---------------------------------------------------------------------------------------------
 
+// The atom's nucleus at (cx, cy), k times the sprite's size: a cluster of protons and
+// neutrons, each a small lit sphere.
+static void drawNucleus(Canvas &cv, float cx, float cy, float k)
+{
+    static const float balls[7][3] = {{0, 0, 1}, {-2.6f, -1.2f, 0}, {2.5f, -1.4f, 1}, {0.2f, 2.8f, 0},
+                                      {-1.8f, 2.0f, 1}, {2.0f, 1.8f, 0}, {0.4f, -2.9f, 0}};
+    drawCapsule(cv, cx, cy, cx, cy, 6.2f * k, rgb(255, 200, 120));
+    const float ball = 2.4f * k;
+    const int reach = int(std::ceil(3.f * k));
+    for (int i = 6; i >= 0; i--) {
+        float bx = cx + balls[i][0] * k, by = cy + balls[i][1] * k;
+        Col base = balls[i][2] > 0 ? rgb(255, 80, 70) : rgb(170, 190, 255);
+        for (int y = int(by) - reach; y <= int(by) + reach; y++)
+            for (int x = int(bx) - reach; x <= int(bx) + reach; x++) {
+                float dx = x + 0.5f - bx, dy = y + 0.5f - by, d = std::sqrt(dx * dx + dy * dy);
+                float cover = clamp01(ball - d + 0.5f);
+                if (cover <= 0)
+                    continue;
+                float lit = clamp01(0.6f + 0.4f * (-dx - dy) / ball);
+                blend(cv, x, y, mix(scale(base, 0.55f), mix(base, rgb(255, 255, 255), lit * lit * 0.6f), lit), cover);
+            }
+    }
+}
+
 // The atom at phase t in [0, 1) on a keyed canvas of w x h, centred on (cx, cy) and drawn k
 // times the sprite's size: the sprite's frames are k = 1, the window icon any other size.
 static Canvas drawAtom(int w, int h, float cx, float cy, float k, float t)
@@ -90,25 +114,7 @@ static Canvas drawAtom(int w, int h, float cx, float cy, float k, float t)
     };
     drawOrbitHalf(false);
     drawElectrons(false);
-    // Nucleus: a cluster of protons and neutrons, each a small lit sphere.
-    static const float balls[7][3] = {{0, 0, 1}, {-2.6f, -1.2f, 0}, {2.5f, -1.4f, 1}, {0.2f, 2.8f, 0},
-                                      {-1.8f, 2.0f, 1}, {2.0f, 1.8f, 0}, {0.4f, -2.9f, 0}};
-    drawCapsule(cv, cx, cy, cx, cy, 6.2f * k, rgb(255, 200, 120));
-    const float ball = 2.4f * k;
-    const int reach = int(std::ceil(3.f * k));
-    for (int i = 6; i >= 0; i--) {
-        float bx = cx + balls[i][0] * k, by = cy + balls[i][1] * k;
-        Col base = balls[i][2] > 0 ? rgb(255, 80, 70) : rgb(170, 190, 255);
-        for (int y = int(by) - reach; y <= int(by) + reach; y++)
-            for (int x = int(bx) - reach; x <= int(bx) + reach; x++) {
-                float dx = x + 0.5f - bx, dy = y + 0.5f - by, d = std::sqrt(dx * dx + dy * dy);
-                float cover = clamp01(ball - d + 0.5f);
-                if (cover <= 0)
-                    continue;
-                float lit = clamp01(0.6f + 0.4f * (-dx - dy) / ball);
-                blend(cv, x, y, mix(scale(base, 0.55f), mix(base, rgb(255, 255, 255), lit * lit * 0.6f), lit), cover);
-            }
-    }
+    drawNucleus(cv, cx, cy, k);
     drawOrbitHalf(true);
     drawElectrons(true);
     outline(cv, rgb(12, 20, 44), std::max(1, int(std::lround(k))));
