@@ -437,12 +437,13 @@ Canvas oneWithoutSecond()
 // 3 IMAGINED SEPERATION — two islands above the water are one rock below it.
 // ---------------------------------------------------------------------------------------------
 
-const float SEPARATION_SEA = 190.f;
+// The waterline of level 3.
+const float separationSea = 190.f;
 
 // The rock's top edge at (x, y): two peaks that meet in one mass under the surface.
 float rockEdge(float x, float y)
 {
-    const float sea = SEPARATION_SEA;
+    const float sea = separationSea;
     // Two steep peaks, the saddle between them just under the surface, and flanks that run
     // down to the sea floor at the sides, wandering in and out like real rock below.
     float deep = smooth(sea, sea + 140, y);
@@ -459,7 +460,7 @@ float rockEdge(float x, float y)
 // The sky with its clouds above the surface, the water with its shafts of light below.
 void separationSkyAndSea(Canvas &cv)
 {
-    const float sea = SEPARATION_SEA;
+    const float sea = separationSea;
     fill(cv, [&](float x, float y) {
         if (y < sea) {
             float t = y / sea;
@@ -480,7 +481,7 @@ void separationSkyAndSea(Canvas &cv)
 // Rock above and below the surface: green tops and sunlit cliffs, then the face under water.
 void separationRock(Canvas &cv)
 {
-    const float sea = SEPARATION_SEA;
+    const float sea = separationSea;
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++) {
             float top = rockEdge(x + 0.5f, y + 0.5f);
@@ -536,7 +537,7 @@ void separationFloor(Canvas &cv)
 // Corals and swaying weed on the rock's surface below the water.
 void separationCorals(Canvas &cv, PicRng &rng)
 {
-    const float sea = SEPARATION_SEA;
+    const float sea = separationSea;
     for (int i = 0; i < 90; i++) {
         float x = rng.range(4, 316);
         float y = rockEdge(x, 300) + 2;
@@ -581,7 +582,7 @@ void separationFish(Canvas &cv, PicRng &rng)
 // Bubbles rising.
 void separationBubbles(Canvas &cv, PicRng &rng)
 {
-    const float sea = SEPARATION_SEA;
+    const float sea = separationSea;
     for (int i = 0; i < 60; i++) {
         float x = rng.range(0, W), y = rng.range(sea + 10, H);
         float r = rng.range(0.8f, 2.2f);
@@ -612,7 +613,7 @@ void palm(Canvas &cv, float x, float y, float lean)
 // The surface: a bright, slightly rippled line with its underside sheen.
 void separationSurface(Canvas &cv)
 {
-    const float sea = SEPARATION_SEA;
+    const float sea = separationSea;
     for (int x = 0; x < W; x++) {
         float wy = sea + 1.2f * std::sin(x * 0.15f) + 0.8f * std::sin(x * 0.37f + 1);
         for (int y = int(sea) - 3; y < int(sea) + 6; y++) {
