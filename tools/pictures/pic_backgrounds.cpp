@@ -57,7 +57,7 @@ void glow(Canvas &cv, float cx, float cy, float r, Col c, float strength)
 // small cross; `weight(x, y)` (0..1) thins them out where the sky should stay darker.
 template <class F> void stars(Canvas &cv, uint32_t seed, int count, int y0, int y1, F weight)
 {
-    Rng rng{seed};
+    PicRng rng{seed};
     for (int i = 0; i < count; i++) {
         float x = rng.range(0, float(cv.w)), y = rng.range(float(y0), float(y1));
         float b = rng.next();
@@ -145,24 +145,29 @@ void drawHeart(Canvas &cv, float cx, float cy, float s, float ang, Col c, float 
 // 1 WHO AM I? — a lone figure on a rock looks at its reflection in a night lake.
 // ---------------------------------------------------------------------------------------------
 
-// Level 1: night sky and galaxy, a lake that mirrors them, a figure on a rock in the moon's path.
-Canvas whoAmI()
+// The lake's horizon in level 1, and the middle of the rock the figure stands on.
+const float lakeHorizon = 262.f, rockX = 238.f;
+
+// The night sky at (x, y), with the band of the galaxy crossing it diagonally.
+Col whoSky(float x, float y)
 {
-    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
-    const float horizon = 262.f;
-    // The sky, with the band of the galaxy crossing it diagonally.
-    auto sky = [&](float x, float y) {
-        float t = y / horizon;
-        Col c = ramp({{0, rgb(6, 6, 28)}, {0.55f, rgb(22, 20, 70)}, {0.85f, rgb(70, 40, 110)}, {1, rgb(190, 90, 120)}}, t);
-        float band = (x * 0.55f + y - 170.f) / 70.f;
-        float dust = fbm(x * 0.02f, y * 0.02f, 5, 11);
-        float milky = std::exp(-band * band) * smooth(0.3f, 0.8f, dust);
-        c = add(c, scale(rgb(120, 100, 200), milky * 0.55f));
-        c = add(c, scale(rgb(255, 180, 220), milky * milky * 0.35f));
-        float dark = smooth(0.55f, 0.75f, fbm(x * 0.04f + 7, y * 0.04f, 4, 12)) * std::exp(-band * band * 3);
-        return scale(c, 1.f - 0.6f * dark);
-    };
-    fill(cv, [&](float x, float y) { return y < horizon ? sky(x, y) : rgb(0, 0, 0); });
+    const float horizon = lakeHorizon;
+    float t = y / horizon;
+    Col c = ramp({{0, rgb(6, 6, 28)}, {0.55f, rgb(22, 20, 70)}, {0.85f, rgb(70, 40, 110)}, {1, rgb(190, 90, 120)}}, t);
+    float band = (x * 0.55f + y - 170.f) / 70.f;
+    float dust = fbm(x * 0.02f, y * 0.02f, 5, 11);
+    float milky = std::exp(-band * band) * smooth(0.3f, 0.8f, dust);
+    c = add(c, scale(rgb(120, 100, 200), milky * 0.55f));
+    c = add(c, scale(rgb(255, 180, 220), milky * milky * 0.35f));
+    float dark = smooth(0.55f, 0.75f, fbm(x * 0.04f + 7, y * 0.04f, 4, 12)) * std::exp(-band * band * 3);
+    return scale(c, 1.f - 0.6f * dark);
+}
+
+// The sky above the horizon with its stars, brightest along the galaxy, and the moon.
+void whoSkyAndMoon(Canvas &cv)
+{
+    const float horizon = lakeHorizon;
+    fill(cv, [&](float x, float y) { return y < horizon ? whoSky(x, y) : rgb(0, 0, 0); });
     stars(cv, 101, 1400, 0, int(horizon), [&](float x, float y) {
         float band = (x * 0.55f + y - 170.f) / 70.f;
         return 0.35f + 0.65f * std::exp(-band * band) - 0.3f * y / horizon;
@@ -171,11 +176,23 @@ Canvas whoAmI()
     drawCapsule(cv, 250, 70, 250, 70, 9, rgb(236, 236, 220));
     drawCapsule(cv, 246, 67, 246, 67, 2.5f, rgb(210, 210, 196));
     drawCapsule(cv, 253, 74, 253, 74, 1.8f, rgb(214, 212, 200));
+}
+
+// Far mountains, then near hills, each darker and bluer.
+void whoHills(Canvas &cv)
+{
+    const float horizon = lakeHorizon;
     // Far mountains, then near hills, each darker and bluer.
-    mountain(cv, horizon, 21, 0.012f, 90.f, [&](float, float y, float top) {
+    mountain(cv, horizon, 21, 0.012f, 90.f, [](float, float y, float top) {
         return mix(rgb(60, 50, 110), rgb(24, 22, 60), clamp01((y - top) / 60.f));
     });
-    mountain(cv, horizon + 2, 22, 0.02f, 40.f, [&](float, float, float) { return rgb(14, 14, 40); });
+    mountain(cv, horizon + 2, 22, 0.02f, 40.f, [](float, float, float) { return rgb(14, 14, 40); });
+}
+
+// The lake mirrors the sky, broken by ripples that widen towards the viewer.
+void whoLake(Canvas &cv)
+{
+    const float horizon = lakeHorizon;
     // The lake mirrors the sky, broken by ripples that widen towards the viewer.
     for (int y = int(horizon); y < H; y++)
         for (int x = 0; x < W; x++) {
@@ -187,6 +204,12 @@ Canvas whoAmI()
             c = mix(scale(c, 0.7f), rgb(8, 10, 30), depth * 0.6f);
             at(cv, x, y) = c;
         }
+}
+
+// The moon's path on the water.
+void whoMoonPath(Canvas &cv)
+{
+    const float horizon = lakeHorizon;
     // The moon's path on the water.
     for (int y = int(horizon) + 2; y < H; y++) {
         float depth = (y - horizon) / (H - horizon);
@@ -197,34 +220,55 @@ Canvas whoAmI()
             at(cv, x, y) = add(at(cv, x, y), scale(rgb(220, 220, 255), k * 0.8f));
         }
     }
-    // A rock in the moon's path, and on it the figure, standing, with their reflection.
-    const float rx = 238.f;
-    auto rockTop = [&](float x) {
-        return 352.f - 16.f * std::exp(-(x - rx) * (x - rx) / 700.f) - 3.f * noise2(x * 0.12f, 3, 15);
-    };
-    for (int x = int(rx) - 70; x < int(rx) + 70; x++) {
+}
+
+// The top of the rock in the moon's path at x.
+float rockTop(float x)
+{
+    return 352.f - 16.f * std::exp(-(x - rockX) * (x - rockX) / 700.f) - 3.f * noise2(x * 0.12f, 3, 15);
+}
+
+// The rock in the moon's path.
+void whoRock(Canvas &cv)
+{
+    for (int x = int(rockX) - 70; x < int(rockX) + 70; x++) {
         float top = rockTop(x + 0.5f);
-        float edge = 362.f + 2 * noise2(x * 0.15f, 9, 17) - 6 * smooth(40, 70, std::fabs(x - rx));
+        float edge = 362.f + 2 * noise2(x * 0.15f, 9, 17) - 6 * smooth(40, 70, std::fabs(x - rockX));
         for (int y = int(top); y < edge; y++) {
             float t = (y - top) / 20.f;
             Col c = mix(rgb(30, 28, 56), rgb(8, 8, 20), clamp01(t));
             blend(cv, x, y, c, clamp01(y + 1 - top));
         }
     }
+}
+
+// The figure standing at (ox, oy), upright for dir -1 and mirrored for dir 1, at opacity a.
+void whoFigure(Canvas &cv, float ox, float oy, float dir, float a)
+{
     Col body = rgb(6, 6, 16);
-    float fx = rx, fy = rockTop(rx) + 1;
-    auto figure = [&](float ox, float oy, float dir, float a) {
-        drawCapsule(cv, ox - 2.5f, oy, ox - 2, oy + dir * 18, 2.0f, body, a);
-        drawCapsule(cv, ox + 2.5f, oy, ox + 2, oy + dir * 18, 2.0f, body, a);
-        drawCapsule(cv, ox, oy + dir * 18, ox, oy + dir * 34, 4.6f, body, a);
-        drawCapsule(cv, ox - 4.5f, oy + dir * 33, ox - 6, oy + dir * 19, 1.6f, body, a);
-        drawCapsule(cv, ox + 4.5f, oy + dir * 33, ox + 6, oy + dir * 19, 1.6f, body, a);
-        drawCapsule(cv, ox, oy + dir * 38, ox, oy + dir * 39, 1.8f, body, a);
-        drawCapsule(cv, ox, oy + dir * 43, ox, oy + dir * 43, 4.0f, body, a);
-    };
+    drawCapsule(cv, ox - 2.5f, oy, ox - 2, oy + dir * 18, 2.0f, body, a);
+    drawCapsule(cv, ox + 2.5f, oy, ox + 2, oy + dir * 18, 2.0f, body, a);
+    drawCapsule(cv, ox, oy + dir * 18, ox, oy + dir * 34, 4.6f, body, a);
+    drawCapsule(cv, ox - 4.5f, oy + dir * 33, ox - 6, oy + dir * 19, 1.6f, body, a);
+    drawCapsule(cv, ox + 4.5f, oy + dir * 33, ox + 6, oy + dir * 19, 1.6f, body, a);
+    drawCapsule(cv, ox, oy + dir * 38, ox, oy + dir * 39, 1.8f, body, a);
+    drawCapsule(cv, ox, oy + dir * 43, ox, oy + dir * 43, 4.0f, body, a);
+}
+
+// Level 1: night sky and galaxy, a lake that mirrors them, a figure on a rock in the moon's path.
+Canvas whoAmI()
+{
+    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
+    whoSkyAndMoon(cv);
+    whoHills(cv);
+    whoLake(cv);
+    whoMoonPath(cv);
+    // A rock in the moon's path, and on it the figure, standing, with their reflection.
+    whoRock(cv);
+    float fx = rockX, fy = rockTop(rockX) + 1;
     // Reflection first, so that the rock's base covers its top.
-    figure(fx, 362.f, 1, 0.55f);
-    figure(fx, fy, -1, 1);
+    whoFigure(cv, fx, 362.f, 1, 0.55f);
+    whoFigure(cv, fx, fy, -1, 1);
     // A faint rim of moonlight on the figure's right side.
     drawCapsule(cv, fx + 4.6f, fy - 32, fx + 5.0f, fy - 20, 0.5f, rgb(150, 150, 200), 0.8f);
     drawCapsule(cv, fx + 3.4f, fy - 45, fx + 3.6f, fy - 41, 0.6f, rgb(160, 160, 210), 0.8f);
@@ -234,7 +278,7 @@ Canvas whoAmI()
 // Draws a branching tree from (x, y) upwards at angle ang (radians, 0 = up): each branch
 // splits in two or three until `depth` runs out; leaf(x, y, size) is called at every twig end.
 template <class L>
-void tree(Canvas &cv, Rng &rng, float x, float y, float ang, float len, float width, int depth,
+void tree(Canvas &cv, PicRng &rng, float x, float y, float ang, float len, float width, int depth,
           Col bark, L leaf)
 {
     float ex = x + std::sin(ang) * len, ey = y - std::cos(ang) * len;
@@ -258,26 +302,31 @@ void tree(Canvas &cv, Rng &rng, float x, float y, float ang, float len, float wi
 // 2 ONE WITHOUT SECOND — one sun rising over a calm sea, one tree on one island.
 // ---------------------------------------------------------------------------------------------
 
-// Level 2: sunrise sea with the sun's glitter path and a lone tree on its island.
-Canvas oneWithoutSecond()
+// The horizon of level 2.
+const float sunriseHorizon = 250.f;
+
+// The sunrise sky at (x, y): long clouds, dark bodies lit gold from below, thicker higher up.
+Col sunriseSky(float x, float y)
 {
-    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
-    const float horizon = 250.f, sunX = 150.f, sunY = 196.f, sunR = 34.f;
-    auto skyAt = [&](float x, float y) {
-        float t = y / horizon;
-        Col c = ramp({{0, rgb(24, 30, 90)}, {0.35f, rgb(110, 60, 130)}, {0.62f, rgb(235, 110, 110)},
-                      {0.85f, rgb(255, 180, 100)}, {1, rgb(255, 230, 160)}}, t);
-        // Long clouds, dark bodies lit gold from below, thicker higher up.
-        float n = fbm(x * 0.008f, y * 0.045f, 5, 201);
-        float dens = smooth(0.5f, 0.72f, n) * (1 - smooth(0.7f, 0.95f, t));
-        float under = smooth(0.5f, 0.72f, fbm(x * 0.008f, (y - 3) * 0.045f, 5, 201));
-        float lit = clamp01((dens - under) * 4 + 0.3f);
-        Col body = ramp({{0, rgb(60, 40, 90)}, {0.6f, rgb(150, 70, 100)}, {1, rgb(200, 110, 90)}}, t);
-        Col rim = rgb(255, 210, 140);
-        c = mix(c, mix(body, rim, lit * (0.4f + 0.6f * t)), dens * 0.9f);
-        return c;
-    };
-    fill(cv, [&](float x, float y) { return y < horizon ? skyAt(x, y) : rgb(0, 0, 0); });
+    const float horizon = sunriseHorizon;
+    float t = y / horizon;
+    Col c = ramp({{0, rgb(24, 30, 90)}, {0.35f, rgb(110, 60, 130)}, {0.62f, rgb(235, 110, 110)},
+                  {0.85f, rgb(255, 180, 100)}, {1, rgb(255, 230, 160)}}, t);
+    float n = fbm(x * 0.008f, y * 0.045f, 5, 201);
+    float dens = smooth(0.5f, 0.72f, n) * (1 - smooth(0.7f, 0.95f, t));
+    float under = smooth(0.5f, 0.72f, fbm(x * 0.008f, (y - 3) * 0.045f, 5, 201));
+    float lit = clamp01((dens - under) * 4 + 0.3f);
+    Col body = ramp({{0, rgb(60, 40, 90)}, {0.6f, rgb(150, 70, 100)}, {1, rgb(200, 110, 90)}}, t);
+    Col rim = rgb(255, 210, 140);
+    c = mix(c, mix(body, rim, lit * (0.4f + 0.6f * t)), dens * 0.9f);
+    return c;
+}
+
+// The sky above the horizon, the sun's glow and the sun.
+void sunriseSkyAndSun(Canvas &cv)
+{
+    const float horizon = sunriseHorizon, sunX = 150.f, sunY = 196.f, sunR = 34.f;
+    fill(cv, [&](float x, float y) { return y < horizon ? sunriseSky(x, y) : rgb(0, 0, 0); });
     glow(cv, sunX, sunY, 45, rgb(255, 170, 100), 0.45f);
     for (int y = int(sunY - sunR - 2); y <= int(sunY + sunR + 2); y++)
         for (int x = int(sunX - sunR - 2); x <= int(sunX + sunR + 2); x++) {
@@ -285,13 +334,23 @@ Canvas oneWithoutSecond()
             Col c = mix(rgb(255, 252, 225), rgb(255, 190, 90), smooth(sunR * 0.3f, sunR, d));
             blend(cv, x, y, c, clamp01(sunR - d + 0.5f));
         }
-    // Thin cloud bars cross the sun's lower half.
+}
+
+// Thin cloud bars cross the sun's lower half.
+void sunriseBars(Canvas &cv)
+{
+    const float horizon = sunriseHorizon, sunY = 196.f;
     for (int y = int(sunY); y < int(horizon); y++)
         for (int x = 0; x < W; x++) {
             float bar = smooth(0.62f, 0.75f, fbm(x * 0.01f, y * 0.25f, 3, 202)) * smooth(sunY, sunY + 20, y);
             at(cv, x, y) = mix(at(cv, x, y), rgb(200, 90, 90), bar * 0.6f);
         }
-    // Rays spread from the sun through the upper sky.
+}
+
+// Rays spread from the sun through the upper sky.
+void sunriseRays(Canvas &cv)
+{
+    const float horizon = sunriseHorizon, sunX = 150.f, sunY = 196.f, sunR = 34.f;
     for (int y = 0; y < int(horizon); y++)
         for (int x = 0; x < W; x++) {
             float a = std::atan2(y + 0.5f - sunY, x + 0.5f - sunX);
@@ -299,14 +358,19 @@ Canvas oneWithoutSecond()
             float ray = smooth(0.55f, 0.9f, noise2(a * 9.f, 0.5f, 203)) * smooth(sunR, sunR + 30, d) * (1 - smooth(60, 250, d));
             at(cv, x, y) = add(at(cv, x, y), scale(rgb(255, 200, 140), ray * 0.18f));
         }
-    // The sea: the sky mirrored in long swells, and the sun's path of glitter.
+}
+
+// The sea: the sky mirrored in long swells, and the sun's path of glitter.
+void sunriseSea(Canvas &cv)
+{
+    const float horizon = sunriseHorizon, sunX = 150.f;
     for (int y = int(horizon); y < H; y++)
         for (int x = 0; x < W; x++) {
             float depth = (y - horizon) / (H - horizon);
             float swell = std::sin(y * 0.5f / (0.08f + depth) + 2 * fbm(x * 0.02f, y * 0.08f, 3, 204));
             int sy = int(horizon - (y - horizon) * 0.9f - 2 - swell * 2);
             sy = std::max(0, std::min(int(horizon) - 1, sy));
-            Col c = skyAt(x + 0.5f, float(sy));
+            Col c = sunriseSky(x + 0.5f, float(sy));
             c = mix(c, rgb(40, 30, 80), 0.35f + 0.45f * depth);
             c = add(c, scale(rgb(255, 190, 140), 0.08f * swell));
             float dx = (x - sunX) / (16 + depth * 70);
@@ -314,19 +378,35 @@ Canvas oneWithoutSecond()
             c = add(c, scale(rgb(255, 230, 170), glit * (1.1f - depth * 0.5f)));
             at(cv, x, y) = c;
         }
+}
+
+// One island, one tree, in the colour `dark`.
+void sunriseIsland(Canvas &cv, Col dark)
+{
+    const float horizon = sunriseHorizon;
     // One island, one tree.
-    Col dark = rgb(30, 16, 40);
     for (int x = 210; x < 320; x++) {
         float top = horizon - 10 * std::exp(-(x - 262.f) * (x - 262.f) / 600.f) - 2 * noise2(x * 0.2f, 1, 206);
         for (int y = int(top); y < horizon + 3; y++)
             blend(cv, x, y, dark, clamp01(y + 1 - top));
     }
-    Rng rng{207};
+    PicRng rng{207};
     tree(cv, rng, 262, horizon - 8, 0.05f, 34, 3.2f, 6, dark, [&](float x, float y, float) {
-        for (int k = 0; k < 3; k++)
-            drawCapsule(cv, x + rng.range(-4, 4), y + rng.range(-3, 2), x + rng.range(-4, 4), y + rng.range(-3, 2), rng.range(1.5f, 3.f), dark);
+        for (int k = 0; k < 3; k++) {
+            // Drawn last to first: the order the leaves have always been drawn in, now fixed in
+            // the code rather than left to the compiler's order of arguments, which differs
+            // between CPUs.
+            float r = rng.range(1.5f, 3.f), y1 = y + rng.range(-3, 2), x1 = x + rng.range(-4, 4);
+            float y0 = y + rng.range(-3, 2), x0 = x + rng.range(-4, 4);
+            drawCapsule(cv, x0, y0, x1, y1, r, dark);
+        }
     });
-    // The island's and the tree's reflection, broken by the swell.
+}
+
+// The island's and the tree's reflection in the colour `dark`, broken by the swell.
+void sunriseReflection(Canvas &cv, Col dark)
+{
+    const float horizon = sunriseHorizon;
     for (int y = int(horizon) + 3; y < int(horizon) + 110; y++)
         for (int x = 200; x < 320; x++) {
             int sy = int(2 * horizon + 3 - y);
@@ -337,6 +417,19 @@ Canvas oneWithoutSecond()
             if (src.r + src.g + src.b < 0.5f)
                 at(cv, x, y) = mix(at(cv, x, y), dark, 0.6f * (1 - (y - horizon) / 110.f));
         }
+}
+
+// Level 2: sunrise sea with the sun's glitter path and a lone tree on its island.
+Canvas oneWithoutSecond()
+{
+    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
+    sunriseSkyAndSun(cv);
+    sunriseBars(cv);
+    sunriseRays(cv);
+    sunriseSea(cv);
+    Col dark = rgb(30, 16, 40);
+    sunriseIsland(cv, dark);
+    sunriseReflection(cv, dark);
     return cv;
 }
 
@@ -344,25 +437,30 @@ Canvas oneWithoutSecond()
 // 3 IMAGINED SEPERATION — two islands above the water are one rock below it.
 // ---------------------------------------------------------------------------------------------
 
-// Level 3: a split view at the waterline; the islands' rock continues, one mass, to the sea floor.
-Canvas imaginedSeparation()
+// The waterline of level 3.
+const float separationSea = 190.f;
+
+// The rock's top edge at (x, y): two peaks that meet in one mass under the surface.
+float rockEdge(float x, float y)
 {
-    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
-    const float sea = 190.f;
-    // The rock: two peaks that meet in one mass under the surface.
-    auto rockEdge = [&](float x, float y) {
-        // Two steep peaks, the saddle between them just under the surface, and flanks that run
-        // down to the sea floor at the sides, wandering in and out like real rock below.
-        float deep = smooth(sea, sea + 140, y);
-        float side = x < 160 ? 1.f : -1.f;
-        x += 60 * (fbm(0.5f + side, y * 0.01f, 4, 311) - 0.45f) * deep * side;
-        float d1 = std::fabs(x - 95), d2 = std::fabs(x - 225), dc = std::fabs(x - 160);
-        float p1 = sea - 62 + 0.03f * d1 * d1 + 0.0009f * d1 * d1 * d1 - 12 * std::exp(-d1 * d1 / 300.f);
-        float p2 = sea - 48 + 0.03f * d2 * d2 + 0.0009f * d2 * d2 * d2 - 10 * std::exp(-d2 * d2 / 300.f);
-        float saddle = sea + 30 + 0.004f * dc * dc + 0.00012f * dc * dc * dc;
-        float top = std::min(std::min(p1, p2), saddle);
-        return top + 10 * (fbm(x * 0.04f, y * 0.01f, 4, 301) - 0.5f);
-    };
+    const float sea = separationSea;
+    // Two steep peaks, the saddle between them just under the surface, and flanks that run
+    // down to the sea floor at the sides, wandering in and out like real rock below.
+    float deep = smooth(sea, sea + 140, y);
+    float side = x < 160 ? 1.f : -1.f;
+    x += 60 * (fbm(0.5f + side, y * 0.01f, 4, 311) - 0.45f) * deep * side;
+    float d1 = std::fabs(x - 95), d2 = std::fabs(x - 225), dc = std::fabs(x - 160);
+    float p1 = sea - 62 + 0.03f * d1 * d1 + 0.0009f * d1 * d1 * d1 - 12 * std::exp(-d1 * d1 / 300.f);
+    float p2 = sea - 48 + 0.03f * d2 * d2 + 0.0009f * d2 * d2 * d2 - 10 * std::exp(-d2 * d2 / 300.f);
+    float saddle = sea + 30 + 0.004f * dc * dc + 0.00012f * dc * dc * dc;
+    float top = std::min(std::min(p1, p2), saddle);
+    return top + 10 * (fbm(x * 0.04f, y * 0.01f, 4, 301) - 0.5f);
+}
+
+// The sky with its clouds above the surface, the water with its shafts of light below.
+void separationSkyAndSea(Canvas &cv)
+{
+    const float sea = separationSea;
     fill(cv, [&](float x, float y) {
         if (y < sea) {
             float t = y / sea;
@@ -378,7 +476,12 @@ Canvas imaginedSeparation()
         c = add(c, scale(rgb(160, 250, 240), shaft * 0.35f));
         return c;
     });
-    // Rock above and below the surface.
+}
+
+// Rock above and below the surface: green tops and sunlit cliffs, then the face under water.
+void separationRock(Canvas &cv)
+{
+    const float sea = separationSea;
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++) {
             float top = rockEdge(x + 0.5f, y + 0.5f);
@@ -414,7 +517,11 @@ Canvas imaginedSeparation()
             }
             blend(cv, x, y, c, cover);
         }
-    // The sea floor: pale sand in ripples, fading into the blue.
+}
+
+// The sea floor: pale sand in ripples, fading into the blue.
+void separationFloor(Canvas &cv)
+{
     for (int y = 430; y < H; y++)
         for (int x = 0; x < W; x++) {
             float top = 446 + 6 * std::sin(x * 0.03f) + 4 * noise2(x * 0.05f, 1, 312);
@@ -425,8 +532,12 @@ Canvas imaginedSeparation()
             c = mix(c, rgb(14, 60, 100), 0.45f - 0.25f * (y - top) / 34.f);
             blend(cv, x, y, c, clamp01(y + 1 - top));
         }
-    // Corals and swaying weed on the rock's surface below the water.
-    Rng rng{309};
+}
+
+// Corals and swaying weed on the rock's surface below the water.
+void separationCorals(Canvas &cv, PicRng &rng)
+{
+    const float sea = separationSea;
     for (int i = 0; i < 90; i++) {
         float x = rng.range(4, 316);
         float y = rockEdge(x, 300) + 2;
@@ -443,15 +554,21 @@ Canvas imaginedSeparation()
                 drawCapsule(cv, x + 3 * std::sin(ph + t0 * 5), y - h * t0, x + 3 * std::sin(ph + t1 * 5), y - h * t1, 1.2f * (1 - t0 * 0.5f), c);
             }
         } else if (kind < 0.3f) {
-            Rng twig{uint32_t(i) + 900U};
-            tree(cv, twig, x, y, rng.range(-0.3f, 0.3f), rng.range(4, 7), 1.3f, 3, c, [](float, float, float) {});
+            PicRng twig{uint32_t(i) + 900U};
+            // Length before angle, as the compiler here always chose (see the leaves of level 2).
+            float len = rng.range(4, 7), ang = rng.range(-0.3f, 0.3f);
+            tree(cv, twig, x, y, ang, len, 1.3f, 3, c, [](float, float, float) {});
         } else {
             float r = rng.range(2.5f, 5);
             drawCapsule(cv, x, y - r * 0.5f, x, y - r * 0.5f, r, c);
             drawCapsule(cv, x - r * 0.3f, y - r * 0.8f, x - r * 0.3f, y - r * 0.8f, r * 0.4f, add(c, rgb(40, 40, 40)));
         }
     }
-    // A school of fish in the bright water between the two peaks.
+}
+
+// A school of fish in the bright water between the two peaks.
+void separationFish(Canvas &cv, PicRng &rng)
+{
     for (int i = 0; i < 36; i++) {
         float a = rng.range(0, 2 * PI), r = std::sqrt(rng.next()) * 30;
         float x = 160 + std::cos(a) * r * 1.6f, y = 228 + std::sin(a) * r * 0.7f;
@@ -460,33 +577,43 @@ Canvas imaginedSeparation()
         float tail[6] = {x + 2.5f, y, x + 5, y - 2, x + 5, y + 2};
         fillConvex(cv, tail, 3, c);
     }
-    // Bubbles rising.
+}
+
+// Bubbles rising.
+void separationBubbles(Canvas &cv, PicRng &rng)
+{
+    const float sea = separationSea;
     for (int i = 0; i < 60; i++) {
         float x = rng.range(0, W), y = rng.range(sea + 10, H);
         float r = rng.range(0.8f, 2.2f);
         drawCapsule(cv, x, y, x, y, r, rgb(170, 240, 250), 0.5f);
         blend(cv, int(x - r * 0.4f), int(y - r * 0.4f), rgb(255, 255, 255), 0.8f);
     }
-    // Palm trees on both peaks.
-    auto palm = [&](float x, float y, float lean) {
-        for (int k = 0; k < 20; k++) {
-            float t0 = k / 20.f, t1 = (k + 1) / 20.f;
-            drawCapsule(cv, x + lean * t0 * t0 * 30, y - t0 * 34, x + lean * t1 * t1 * 30, y - t1 * 34, 1.8f - t0 * 0.6f, rgb(120, 80, 50));
+}
+
+// A palm tree rooted at (x, y), its trunk bending by `lean`.
+void palm(Canvas &cv, float x, float y, float lean)
+{
+    for (int k = 0; k < 20; k++) {
+        float t0 = k / 20.f, t1 = (k + 1) / 20.f;
+        drawCapsule(cv, x + lean * t0 * t0 * 30, y - t0 * 34, x + lean * t1 * t1 * 30, y - t1 * 34, 1.8f - t0 * 0.6f, rgb(120, 80, 50));
+    }
+    float tx = x + lean * 30, ty = y - 34;
+    for (int f = 0; f < 7; f++) {
+        float a = -PI + f * PI / 6 + 0.2f;
+        for (int k = 0; k < 10; k++) {
+            float t0 = k / 10.f, t1 = (k + 1) / 10.f;
+            float ax = tx + std::cos(a) * t0 * 22, ay = ty + std::sin(a) * t0 * 12 + t0 * t0 * 10;
+            float bx = tx + std::cos(a) * t1 * 22, by = ty + std::sin(a) * t1 * 12 + t1 * t1 * 10;
+            drawCapsule(cv, ax, ay, bx, by, 2.2f * (1 - t0) + 0.5f, rgb(40, 130, 50));
         }
-        float tx = x + lean * 30, ty = y - 34;
-        for (int f = 0; f < 7; f++) {
-            float a = -PI + f * PI / 6 + 0.2f;
-            for (int k = 0; k < 10; k++) {
-                float t0 = k / 10.f, t1 = (k + 1) / 10.f;
-                float ax = tx + std::cos(a) * t0 * 22, ay = ty + std::sin(a) * t0 * 12 + t0 * t0 * 10;
-                float bx = tx + std::cos(a) * t1 * 22, by = ty + std::sin(a) * t1 * 12 + t1 * t1 * 10;
-                drawCapsule(cv, ax, ay, bx, by, 2.2f * (1 - t0) + 0.5f, rgb(40, 130, 50));
-            }
-        }
-    };
-    palm(95, rockEdge(95, 130) + 4, 0.3f);
-    palm(228, rockEdge(228, 145) + 4, -0.25f);
-    // The surface: a bright, slightly rippled line with its underside sheen.
+    }
+}
+
+// The surface: a bright, slightly rippled line with its underside sheen.
+void separationSurface(Canvas &cv)
+{
+    const float sea = separationSea;
     for (int x = 0; x < W; x++) {
         float wy = sea + 1.2f * std::sin(x * 0.15f) + 0.8f * std::sin(x * 0.37f + 1);
         for (int y = int(sea) - 3; y < int(sea) + 6; y++) {
@@ -496,6 +623,24 @@ Canvas imaginedSeparation()
                 at(cv, x, y) = add(at(cv, x, y), scale(rgb(120, 220, 220), 0.3f * (1 - clamp01((y - wy) / 5))));
         }
     }
+}
+
+// Level 3: a split view at the waterline; the islands' rock continues, one mass, to the sea floor.
+Canvas imaginedSeparation()
+{
+    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
+    separationSkyAndSea(cv);
+    separationRock(cv);
+    separationFloor(cv);
+    // The corals, the fish and the bubbles draw from one sequence, in this order.
+    PicRng rng{309};
+    separationCorals(cv, rng);
+    separationFish(cv, rng);
+    separationBubbles(cv, rng);
+    // Palm trees on both peaks.
+    palm(cv, 95, rockEdge(95, 130) + 4, 0.3f);
+    palm(cv, 228, rockEdge(228, 145) + 4, -0.25f);
+    separationSurface(cv);
     return cv;
 }
 
@@ -503,30 +648,33 @@ Canvas imaginedSeparation()
 // 4 UNBORN — a star not yet born: a glowing core in a nebula, its disc and its two jets.
 // ---------------------------------------------------------------------------------------------
 
-// Level 4: a protostar with its disc and jets inside a nebula.
-Canvas unborn()
+// Where the protostar of level 4 shines.
+const float protostarX = 160.f, protostarY = 230.f;
+
+// The nebula at (x, y), of warped noise: teal and violet clouds, warm where they are densest.
+Col nebula(float x, float y)
 {
-    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
-    const float cx = 160.f, cy = 230.f;
-    fill(cv, [&](float x, float y) {
-        // A nebula of warped noise: teal and violet clouds, warm where they are densest.
-        float wx = fbm(x * 0.006f, y * 0.006f, 4, 401) * 4;
-        float wy = fbm(x * 0.006f + 5, y * 0.006f, 4, 402) * 4;
-        float n = fbm(x * 0.008f + wx, y * 0.008f + wy, 6, 403);
-        float m = fbm(x * 0.012f + wy, y * 0.012f - wx, 5, 404);
-        Col base = ramp({{0, rgb(2, 2, 10)}, {0.4f, rgb(10, 12, 40)}, {0.55f, rgb(30, 60, 110)},
-                         {0.7f, rgb(60, 160, 170)}, {0.85f, rgb(200, 230, 200)}}, n);
-        Col violet = ramp({{0, rgb(0, 0, 0)}, {0.5f, rgb(0, 0, 0)}, {0.7f, rgb(140, 40, 150)}, {0.9f, rgb(255, 120, 140)}}, m);
-        Col c = add(scale(base, 0.9f), scale(violet, 0.7f));
-        float dust = smooth(0.55f, 0.7f, fbm(x * 0.02f, y * 0.02f, 5, 405));
-        c = scale(c, 1 - 0.75f * dust);
-        // The cloud brightens towards the core it feeds.
-        float dx = x - cx, dy = y - cy, d2 = dx * dx + dy * dy;
-        c = add(c, scale(rgb(255, 170, 120), 0.5f / (1 + d2 / 3000.f)));
-        return c;
-    });
-    stars(cv, 406, 2200, 0, H, [](float, float) { return 1.f; });
-    // Two jets along the axis, twisting as they go.
+    const float cx = protostarX, cy = protostarY;
+    float wx = fbm(x * 0.006f, y * 0.006f, 4, 401) * 4;
+    float wy = fbm(x * 0.006f + 5, y * 0.006f, 4, 402) * 4;
+    float n = fbm(x * 0.008f + wx, y * 0.008f + wy, 6, 403);
+    float m = fbm(x * 0.012f + wy, y * 0.012f - wx, 5, 404);
+    Col base = ramp({{0, rgb(2, 2, 10)}, {0.4f, rgb(10, 12, 40)}, {0.55f, rgb(30, 60, 110)},
+                     {0.7f, rgb(60, 160, 170)}, {0.85f, rgb(200, 230, 200)}}, n);
+    Col violet = ramp({{0, rgb(0, 0, 0)}, {0.5f, rgb(0, 0, 0)}, {0.7f, rgb(140, 40, 150)}, {0.9f, rgb(255, 120, 140)}}, m);
+    Col c = add(scale(base, 0.9f), scale(violet, 0.7f));
+    float dust = smooth(0.55f, 0.7f, fbm(x * 0.02f, y * 0.02f, 5, 405));
+    c = scale(c, 1 - 0.75f * dust);
+    // The cloud brightens towards the core it feeds.
+    float dx = x - cx, dy = y - cy, d2 = dx * dx + dy * dy;
+    c = add(c, scale(rgb(255, 170, 120), 0.5f / (1 + d2 / 3000.f)));
+    return c;
+}
+
+// Two jets along the axis, twisting as they go.
+void unbornJets(Canvas &cv)
+{
+    const float cx = protostarX, cy = protostarY;
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++) {
             float dy = y + 0.5f - cy, dist = std::fabs(dy);
@@ -537,7 +685,12 @@ Canvas unborn()
             float k = std::exp(-dx * dx) * knots * (1 - smooth(60, 240, dist)) * smooth(10, 30, dist);
             at(cv, x, y) = add(at(cv, x, y), scale(rgb(140, 200, 255), k * 0.9f));
         }
-    // The disc: a tilted ellipse of hot dust, dark where it passes in front of the core.
+}
+
+// The disc: a tilted ellipse of hot dust around the core.
+void unbornDisc(Canvas &cv)
+{
+    const float cx = protostarX, cy = protostarY;
     for (int y = int(cy) - 40; y < int(cy) + 40; y++)
         for (int x = 40; x < 280; x++) {
             float px = x + 0.5f - cx, py = y + 0.5f - cy;
@@ -548,6 +701,18 @@ Canvas unborn()
             Col c = mix(rgb(255, 120, 60), rgb(255, 230, 160), clamp01(1 - r / 110));
             at(cv, x, y) = add(at(cv, x, y), scale(c, ring * 0.8f));
         }
+}
+
+// Level 4: a protostar with its disc and jets inside a nebula.
+Canvas unborn()
+{
+    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
+    const float cx = protostarX, cy = protostarY;
+    fill(cv, nebula);
+    stars(cv, 406, 2200, 0, H, [](float, float) { return 1.f; });
+    unbornJets(cv);
+    unbornDisc(cv);
+    // The core; the disc is dark where it passes in front of it.
     glow(cv, cx, cy, 26, rgb(255, 140, 160), 0.9f);
     glow(cv, cx, cy, 8, rgb(255, 240, 220), 1.3f);
     drawCapsule(cv, cx, cy, cx, cy, 4.5f, rgb(255, 255, 245));
@@ -572,6 +737,50 @@ Canvas unborn()
 // 5 NAMELESS — mountains without end in morning mist, in the manner of an ink painting.
 // ---------------------------------------------------------------------------------------------
 
+// Ridge l of level 5, farthest first, each darker than the one before, with mist rising from
+// its foot and, on the nearer ones, pines.
+void namelessRidge(Canvas &cv, int l)
+{
+    struct Layer { float base, amp, freq; Col ink; };
+    Layer layers[] = {{200, 70, 0.010f, rgb(170, 185, 190)}, {250, 80, 0.012f, rgb(135, 150, 160)},
+                      {300, 70, 0.015f, rgb(100, 115, 125)}, {350, 80, 0.013f, rgb(70, 82, 92)},
+                      {410, 70, 0.017f, rgb(42, 50, 60)}, {470, 60, 0.02f, rgb(22, 26, 32)}};
+    const Layer &L = layers[l];
+    uint32_t seed = 510 + uint32_t(l) * 7;
+    mountain(cv, L.base, seed, L.freq, L.amp, [&](float x, float y, float top) {
+        // Brush texture: darker on the ridge line, streaks down the slopes.
+        float streak = fbm(x * 0.08f, y * 0.01f, 3, seed + 1);
+        Col c = mix(L.ink, rgb(230, 225, 210), 0.25f * smooth(0, 40, y - top) + 0.2f * streak);
+        return mix(scale(L.ink, 0.8f), c, smooth(0, 3, y - top));
+    });
+    // Mist from the foot of this layer.
+    for (int y = 0; y < H; y++) {
+        float k = smooth(L.base - 70, L.base + 10, float(y)) * 0.55f;
+        if (k <= 0)
+            continue;
+        for (int x = 0; x < W; x++) {
+            float m = fbm(x * 0.01f, y * 0.04f, 4, seed + 2);
+            at(cv, x, y) = mix(at(cv, x, y), rgb(240, 236, 226), clamp01(k * (0.5f + m)));
+        }
+    }
+    // Pines along the nearer ridges.
+    if (l >= 3) {
+        PicRng rng{seed + 3};
+        for (int i = 0; i < 70; i++) {
+            float x = rng.range(0, W);
+            float top = L.base - ridge(x, seed, L.freq, L.amp);
+            float h = rng.range(6, 14) * (l - 2) * 0.6f;
+            Col ink = scale(L.ink, 0.7f);
+            drawCapsule(cv, x, top + 3, x, top - h, 0.6f, ink);
+            for (int k = 0; k < 5; k++) {
+                float yy = top - h * (0.3f + k * 0.15f), wdt = h * (0.4f - k * 0.07f);
+                float tri[6] = {x - wdt, yy + 2, x + wdt, yy + 2, x, yy - h * 0.2f};
+                fillConvex(cv, tri, 3, ink);
+            }
+        }
+    }
+}
+
 // Level 5: ink-wash ridges in mist, a red sun, pines and birds.
 Canvas nameless()
 {
@@ -585,49 +794,11 @@ Canvas nameless()
     // A red sun, like a seal on the paper.
     glow(cv, 235, 95, 30, rgb(255, 120, 80), 0.2f);
     drawCapsule(cv, 235, 95, 235, 95, 22, rgb(220, 80, 60));
-    // Layer after layer of ridges, each darker, each with mist rising from its foot.
-    struct Layer { float base, amp, freq; Col ink; };
-    Layer layers[] = {{200, 70, 0.010f, rgb(170, 185, 190)}, {250, 80, 0.012f, rgb(135, 150, 160)},
-                      {300, 70, 0.015f, rgb(100, 115, 125)}, {350, 80, 0.013f, rgb(70, 82, 92)},
-                      {410, 70, 0.017f, rgb(42, 50, 60)}, {470, 60, 0.02f, rgb(22, 26, 32)}};
-    for (int l = 0; l < 6; l++) {
-        const Layer &L = layers[l];
-        uint32_t seed = 510 + uint32_t(l) * 7;
-        mountain(cv, L.base, seed, L.freq, L.amp, [&](float x, float y, float top) {
-            // Brush texture: darker on the ridge line, streaks down the slopes.
-            float streak = fbm(x * 0.08f, y * 0.01f, 3, seed + 1);
-            Col c = mix(L.ink, rgb(230, 225, 210), 0.25f * smooth(0, 40, y - top) + 0.2f * streak);
-            return mix(scale(L.ink, 0.8f), c, smooth(0, 3, y - top));
-        });
-        // Mist from the foot of this layer.
-        for (int y = 0; y < H; y++) {
-            float k = smooth(L.base - 70, L.base + 10, float(y)) * 0.55f;
-            if (k <= 0)
-                continue;
-            for (int x = 0; x < W; x++) {
-                float m = fbm(x * 0.01f, y * 0.04f, 4, seed + 2);
-                at(cv, x, y) = mix(at(cv, x, y), rgb(240, 236, 226), clamp01(k * (0.5f + m)));
-            }
-        }
-        // Pines along the nearer ridges.
-        if (l >= 3) {
-            Rng rng{seed + 3};
-            for (int i = 0; i < 70; i++) {
-                float x = rng.range(0, W);
-                float top = L.base - ridge(x, seed, L.freq, L.amp);
-                float h = rng.range(6, 14) * (l - 2) * 0.6f;
-                Col ink = scale(L.ink, 0.7f);
-                drawCapsule(cv, x, top + 3, x, top - h, 0.6f, ink);
-                for (int k = 0; k < 5; k++) {
-                    float yy = top - h * (0.3f + k * 0.15f), wdt = h * (0.4f - k * 0.07f);
-                    float tri[6] = {x - wdt, yy + 2, x + wdt, yy + 2, x, yy - h * 0.2f};
-                    fillConvex(cv, tri, 3, ink);
-                }
-            }
-        }
-    }
+    // Layer after layer of ridges.
+    for (int l = 0; l < 6; l++)
+        namelessRidge(cv, l);
     // Birds far off.
-    Rng rng{530};
+    PicRng rng{530};
     for (int i = 0; i < 7; i++) {
         float x = 60 + i * 14 + rng.range(-5, 5), y = 120 + rng.range(-15, 15) + i * 3;
         float s = rng.range(2.5f, 4);
@@ -641,20 +812,13 @@ Canvas nameless()
 // 6 LOVE — a tree whose leaves are hearts, on a green hill at sunset.
 // ---------------------------------------------------------------------------------------------
 
-// Level 6: a tree of hearts on a hill at sunset, hearts drifting and lying in the grass.
-Canvas love()
+// The foot of level 6's hill.
+const float loveHill = 390.f;
+
+// The hill, lit from behind at its crest.
+void loveHillside(Canvas &cv)
 {
-    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
-    const float hill = 390.f;
-    fill(cv, [&](float x, float y) {
-        float t = y / hill;
-        Col c = ramp({{0, rgb(70, 40, 120)}, {0.4f, rgb(190, 80, 150)}, {0.75f, rgb(255, 150, 150)}, {1, rgb(255, 215, 170)}}, t);
-        float cl = smooth(0.55f, 0.75f, fbm(x * 0.01f, y * 0.035f, 5, 601));
-        c = mix(c, mix(rgb(255, 200, 210), rgb(160, 80, 150), 0.4f + 0.3f * (1 - t)), cl * 0.6f);
-        return c;
-    });
-    glow(cv, 160, 330, 60, rgb(255, 200, 150), 0.6f);
-    // The hill, lit from behind at its crest.
+    const float hill = loveHill;
     for (int x = 0; x < W; x++) {
         float top = hill - 40 * std::exp(-(x - 160.f) * (x - 160.f) / 9000.f) + 4 * noise2(x * 0.05f, 1, 602);
         for (int y = int(top); y < H; y++) {
@@ -666,12 +830,16 @@ Canvas love()
             blend(cv, x, y, c, clamp01(y + 1 - top));
         }
     }
-    // The tree: a strong trunk, branches spreading into a round crown of hearts.
-    Rng rng{604};
+}
+
+// The tree: a strong trunk, branches spreading into a round crown of hearts, each heart with
+// its shadow.
+void loveTree(Canvas &cv, PicRng &rng)
+{
     Col bark = rgb(80, 40, 40);
     struct Leaf { float x, y, s, ang; Col c; };
     std::vector<Leaf> leaves;
-    Rng leafRng{605};
+    PicRng leafRng{605};
     tree(cv, rng, 160, 362, 0.f, 62, 11, 7, bark, [&](float x, float y, float len) {
         for (int k = 0; k < 7; k++) {
             float t = leafRng.next();
@@ -684,7 +852,12 @@ Canvas love()
         drawHeart(cv, l.x + 1.5f, l.y + 1.5f, l.s, l.ang, rgb(120, 20, 60), 0.5f);
     for (const Leaf &l : leaves)
         drawHeart(cv, l.x, l.y, l.s, l.ang, l.c);
-    // Hearts drifting down on the wind, and some lying in the grass.
+}
+
+// Hearts drifting down on the wind, some lying in the grass, and small flowers in it.
+void loveHeartsAndFlowers(Canvas &cv, PicRng &rng)
+{
+    const float hill = loveHill;
     for (int i = 0; i < 40; i++) {
         float x = rng.range(0, W), y = rng.range(60, 470);
         float s = rng.range(2.5f, 5.f);
@@ -702,6 +875,26 @@ Canvas love()
         drawCapsule(cv, x, y, x, y, r, c);
         blend(cv, int(x), int(y), rgb(255, 170, 40), 0.8f);
     }
+}
+
+// Level 6: a tree of hearts on a hill at sunset, hearts drifting and lying in the grass.
+Canvas love()
+{
+    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
+    const float hill = loveHill;
+    fill(cv, [&](float x, float y) {
+        float t = y / hill;
+        Col c = ramp({{0, rgb(70, 40, 120)}, {0.4f, rgb(190, 80, 150)}, {0.75f, rgb(255, 150, 150)}, {1, rgb(255, 215, 170)}}, t);
+        float cl = smooth(0.55f, 0.75f, fbm(x * 0.01f, y * 0.035f, 5, 601));
+        c = mix(c, mix(rgb(255, 200, 210), rgb(160, 80, 150), 0.4f + 0.3f * (1 - t)), cl * 0.6f);
+        return c;
+    });
+    glow(cv, 160, 330, 60, rgb(255, 200, 150), 0.6f);
+    loveHillside(cv);
+    // The tree and the loose hearts and flowers draw from one sequence, in this order.
+    PicRng rng{604};
+    loveTree(cv, rng);
+    loveHeartsAndFlowers(cv, rng);
     return cv;
 }
 
@@ -709,11 +902,14 @@ Canvas love()
 // 7 NOBODY AND NO BODY — an empty door stands open in the desert at dusk; nobody goes through.
 // ---------------------------------------------------------------------------------------------
 
-// Level 7: dusk desert dunes with an open door onto a day sky, footprints that stop there.
-Canvas nobody()
+// The horizon of level 7, and where its door stands: left edge, top, width and height.
+const float dusk = 285.f;
+const float doorX = 190, doorY = 296, doorW = 34, doorH = 66, doorBase = doorY + doorH;
+
+// The dusk sky with its first stars and a thin crescent moon.
+void nobodySky(Canvas &cv)
 {
-    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
-    const float horizon = 285.f;
+    const float horizon = dusk;
     fill(cv, [&](float, float y) {
         float t = y / horizon;
         return ramp({{0, rgb(10, 14, 50)}, {0.45f, rgb(30, 50, 110)}, {0.75f, rgb(70, 110, 150)}, {0.9f, rgb(230, 150, 110)}, {1, rgb(255, 190, 120)}}, t);
@@ -728,51 +924,60 @@ Canvas nobody()
             blend(cv, x, y, rgb(255, 240, 200), a);
         }
     glow(cv, 62, 64, 14, rgb(255, 220, 180), 0.25f);
-    // Dunes, layer over layer. Each crest divides a face lit by the last light on its left
-    // from a face in shadow on its right; the dividing line runs down and to the right.
+}
+
+// Dune l of four, farthest first. Each crest divides a face lit by the last light on its left
+// from a face in shadow on its right; the dividing line runs down and to the right.
+void nobodyDune(Canvas &cv, int l)
+{
+    const float horizon = dusk;
     struct Dune { float base, amp, freq, phase; };
     Dune dunes[] = {{horizon + 6, 16, 0.02f, 0.f}, {322, 28, 0.013f, 1.5f}, {372, 38, 0.01f, 3.f}, {440, 50, 0.008f, 4.6f}};
-    for (int l = 0; l < 4; l++) {
-        const Dune &D = dunes[l];
-        auto top = [&](float x) {
-            float u = x * D.freq + D.phase + 0.5f * std::sin(x * D.freq * 0.43f + l);
-            return D.base - D.amp * std::pow(0.5f + 0.5f * std::sin(u), 1.6f) - 4 * noise2(x * 0.02f, l, 702);
-        };
-        float fade = l / 3.f;
-        Col sun = mix(rgb(250, 170, 100), rgb(230, 130, 80), fade);
-        Col shadow = mix(rgb(120, 80, 120), rgb(80, 46, 86), fade);
-        for (int x = 0; x < W; x++) {
-            float t0 = top(x + 0.5f);
-            for (int y = int(t0); y < H; y++) {
-                float d = y - t0;
-                float sx = x + 0.5f - d * 1.2f;
-                float slope = top(sx + 3) - top(sx - 3);
-                float lit = smooth(0.6f, -0.6f, -slope);
-                Col c = mix(shadow, sun, lit);
-                c = scale(c, 1 - 0.25f * smooth(0, 90, d));
-                float ripple = std::sin(x * 0.25f + y * 1.1f + 4 * noise2(x * 0.02f, y * 0.03f, 703 + l));
-                c = scale(c, 1 + 0.05f * ripple * (0.3f + lit));
-                c = mix(c, rgb(110, 110, 160), 0.35f * (1 - fade));
-                // A bright rim along the crest.
-                c = mix(c, rgb(255, 210, 150), 0.5f * (1 - smooth(0, 2.5f, d)) * lit);
-                blend(cv, x, y, c, clamp01(y + 1 - t0));
-            }
+    const Dune &D = dunes[l];
+    auto top = [&](float x) {
+        float u = x * D.freq + D.phase + 0.5f * std::sin(x * D.freq * 0.43f + l);
+        return D.base - D.amp * std::pow(0.5f + 0.5f * std::sin(u), 1.6f) - 4 * noise2(x * 0.02f, l, 702);
+    };
+    float fade = l / 3.f;
+    Col sun = mix(rgb(250, 170, 100), rgb(230, 130, 80), fade);
+    Col shadow = mix(rgb(120, 80, 120), rgb(80, 46, 86), fade);
+    for (int x = 0; x < W; x++) {
+        float t0 = top(x + 0.5f);
+        for (int y = int(t0); y < H; y++) {
+            float d = y - t0;
+            float sx = x + 0.5f - d * 1.2f;
+            float slope = top(sx + 3) - top(sx - 3);
+            float lit = smooth(0.6f, -0.6f, -slope);
+            Col c = mix(shadow, sun, lit);
+            c = scale(c, 1 - 0.25f * smooth(0, 90, d));
+            float ripple = std::sin(x * 0.25f + y * 1.1f + 4 * noise2(x * 0.02f, y * 0.03f, 703 + l));
+            c = scale(c, 1 + 0.05f * ripple * (0.3f + lit));
+            c = mix(c, rgb(110, 110, 160), 0.35f * (1 - fade));
+            // A bright rim along the crest.
+            c = mix(c, rgb(255, 210, 150), 0.5f * (1 - smooth(0, 2.5f, d)) * lit);
+            blend(cv, x, y, c, clamp01(y + 1 - t0));
         }
     }
-    // The door: a frame on the dune, open on a bright day sky from elsewhere.
-    const float dx0 = 190, dy0 = 296, dw = 34, dh = 66;
-    float doorBase = dy0 + dh;
-    // Its long shadow first, falling away from the last light.
+}
+
+// The door's long shadow, falling away from the last light.
+void nobodyDoorShadow(Canvas &cv)
+{
     for (int y = int(doorBase); y < int(doorBase) + 14; y++)
-        for (int x = int(dx0) - 90; x < int(dx0 + dw); x++) {
+        for (int x = int(doorX) - 90; x < int(doorX + doorW); x++) {
             float t = (doorBase + 14 - y) / 14.f;
-            float left = dx0 - (y - doorBase) * 6.5f, right = left + dw + (y - doorBase) * 0.5f;
+            float left = doorX - (y - doorBase) * 6.5f, right = left + doorW + (y - doorBase) * 0.5f;
             if (x >= left && x <= right)
                 at(cv, x, y) = mix(at(cv, x, y), rgb(60, 30, 70), 0.5f * t);
         }
-    for (int y = int(dy0); y < int(doorBase); y++)
-        for (int x = int(dx0); x < int(dx0 + dw); x++) {
-            float u = (x - dx0) / dw, v = (y - dy0) / dh;
+}
+
+// The doorway, open on a bright day sky from elsewhere.
+void nobodyDoorway(Canvas &cv)
+{
+    for (int y = int(doorY); y < int(doorBase); y++)
+        for (int x = int(doorX); x < int(doorX + doorW); x++) {
+            float u = (x - doorX) / doorW, v = (y - doorY) / doorH;
             Col c = ramp({{0, rgb(60, 140, 230)}, {0.7f, rgb(150, 210, 250)}, {1, rgb(200, 235, 250)}}, v);
             float cl = smooth(0.5f, 0.7f, fbm(u * 4, v * 6, 4, 703));
             c = mix(c, rgb(255, 255, 255), cl);
@@ -780,15 +985,25 @@ Canvas nobody()
                 c = mix(rgb(110, 190, 90), rgb(70, 150, 60), (v - 0.82f) / 0.18f);
             at(cv, x, y) = c;
         }
+}
+
+// The door's frame and its leaf, swung open inwards, seen edge-on at the side.
+void nobodyDoorFrame(Canvas &cv)
+{
     Col wood = rgb(70, 40, 30), woodLit = rgb(190, 110, 60);
-    drawCapsule(cv, dx0 - 2, dy0 - 3, dx0 + dw + 2, dy0 - 3, 2.5f, wood);
-    drawCapsule(cv, dx0 - 2, dy0 - 3, dx0 - 2, doorBase + 1, 2.5f, wood);
-    drawCapsule(cv, dx0 + dw + 2, dy0 - 3, dx0 + dw + 2, doorBase + 1, 2.5f, wood);
-    drawCapsule(cv, dx0 + dw + 3.5f, dy0 - 2, dx0 + dw + 3.5f, doorBase, 0.8f, woodLit);
+    drawCapsule(cv, doorX - 2, doorY - 3, doorX + doorW + 2, doorY - 3, 2.5f, wood);
+    drawCapsule(cv, doorX - 2, doorY - 3, doorX - 2, doorBase + 1, 2.5f, wood);
+    drawCapsule(cv, doorX + doorW + 2, doorY - 3, doorX + doorW + 2, doorBase + 1, 2.5f, wood);
+    drawCapsule(cv, doorX + doorW + 3.5f, doorY - 2, doorX + doorW + 3.5f, doorBase, 0.8f, woodLit);
     // The door leaf, swung open inwards, seen edge-on at the side.
-    float leaf[8] = {dx0 + dw + 4, dy0 - 1, dx0 + dw + 14, dy0 + 4, dx0 + dw + 14, doorBase + 3, dx0 + dw + 4, doorBase + 1};
+    float leaf[8] = {doorX + doorW + 4, doorY - 1, doorX + doorW + 14, doorY + 4, doorX + doorW + 14, doorBase + 3, doorX + doorW + 4, doorBase + 1};
     fillConvex(cv, leaf, 4, rgb(120, 70, 45));
-    drawCapsule(cv, dx0 + dw + 12, dy0 + dh * 0.55f, dx0 + dw + 12, dy0 + dh * 0.55f, 1.2f, rgb(230, 190, 90));
+    drawCapsule(cv, doorX + doorW + 12, doorY + doorH * 0.55f, doorX + doorW + 12, doorY + doorH * 0.55f, 1.2f, rgb(230, 190, 90));
+}
+
+// Footprints that lead up to the door and stop.
+void nobodyFootprints(Canvas &cv)
+{
     // Footprints that lead up to the door and stop.
     for (int k = 0; k < 14; k++) {
         float t = k / 13.f;
@@ -796,6 +1011,20 @@ Canvas nobody()
         float r = 2.4f - t * 1.2f;
         drawCapsule(cv, fx, fy, fx, fy - r * 1.6f, r * 0.6f, rgb(90, 50, 70), 0.8f);
     }
+}
+
+// Level 7: dusk desert dunes with an open door onto a day sky, footprints that stop there.
+Canvas nobody()
+{
+    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
+    nobodySky(cv);
+    for (int l = 0; l < 4; l++)
+        nobodyDune(cv, l);
+    // The door: a frame on the dune, its shadow first.
+    nobodyDoorShadow(cv);
+    nobodyDoorway(cv);
+    nobodyDoorFrame(cv);
+    nobodyFootprints(cv);
     return cv;
 }
 
@@ -803,77 +1032,100 @@ Canvas nobody()
 // 8 WHAT YOU ARE, I AM — two mandalas, one the mirror of the other.
 // ---------------------------------------------------------------------------------------------
 
-// The mandala's colour at polar position (r, a) in radii of 1, or alpha 0 outside it.
+// The mandala's inks; the lower mandala swaps gold with teal and rose with orange.
+struct Inks {
+    Col gold, rose, teal, deep, white, orange;
+};
+
+// Inner petals, petal 0..1 from their base to their tip; sector2 is 0 at a half-sector's
+// middle and 1 at its edge.
+Col innerPetals(const Inks &k, float petal, float sector2)
+{
+    float wdt = std::sin(petal * PI) * 0.9f;
+    if (sector2 < wdt)
+        return mix(k.rose, k.gold, sector2 / std::max(wdt, 0.01f) * 0.6f + petal * 0.3f);
+    return k.deep;
+}
+
+// A ring of beads around the inner petals.
+Col beads(const Inks &k, float r, float a)
+{
+    float bead = std::fabs(std::fmod(a * 48 / (2 * PI) + 100.5f, 1.f) - 0.5f);
+    float d = std::sqrt(bead * bead * 0.3f + (r - 0.28f) * (r - 0.28f) * 400);
+    return d < 0.18f ? k.white : k.deep;
+}
+
+// Large petals with a pointed tip and an inner line; sector is 0 at a sector's middle.
+Col largePetals(const Inks &k, float petal, float sector, float sector2)
+{
+    float wdt = std::pow(std::sin(std::min(1.f, petal * 1.15f) * PI * 0.5f + 0.2f), 0.6f) * (1 - std::pow(petal, 3.f));
+    if (sector < wdt) {
+        float inner = sector / std::max(wdt, 0.01f);
+        Col c = mix(k.teal, rgb(20, 90, 140), inner);
+        if (inner > 0.75f)
+            c = k.gold;
+        if (sector < 0.06f && petal > 0.15f && petal < 0.8f)
+            c = k.white;
+        return c;
+    }
+    float back = std::fabs(sector2 - 0.5f);
+    return back < 0.1f && petal > 0.5f ? k.orange : k.deep;
+}
+
+// Lotus ring: small petals between the large ones.
+Col lotus(const Inks &k, float petal, float sector2)
+{
+    float wdt = std::sin(petal * PI) * 0.95f;
+    if (sector2 < wdt)
+        return mix(k.orange, k.rose, petal);
+    return mix(k.deep, rgb(20, 10, 50), petal);
+}
+
+// Rays of the outer crown, ray 0..1 outwards; alpha 0 between them.
+Col crown(const Inks &k, float ray, float a, float &alpha)
+{
+    float wdt = 1 - ray;
+    float s3 = std::fabs(std::fmod(a * 36 / (2 * PI) + 100.5f, 1.f) - 0.5f) * 2;
+    if (s3 < wdt * 0.8f)
+        return mix(k.gold, k.rose, ray);
+    alpha = 0;
+    return k.deep;
+}
+
+// The mandala's colour at polar position (r, a) in radii of 1, or alpha 0 outside it: rings
+// from the centre outwards.
 Col mandala(float r, float a, bool swapped, float &alpha)
 {
     const float n = 12;
     float sector = std::fabs(std::fmod(a * n / (2 * PI) + 100.5f, 1.f) - 0.5f) * 2; // 0 centre, 1 edge
     float sector2 = std::fabs(std::fmod(a * 2 * n / (2 * PI) + 100.f, 1.f) - 0.5f) * 2;
-    Col gold = rgb(255, 200, 60), rose = rgb(230, 50, 110), teal = rgb(30, 190, 180);
-    Col deep = rgb(60, 20, 110), white = rgb(255, 245, 225), orange = rgb(255, 120, 40);
+    Inks k = {rgb(255, 200, 60), rgb(230, 50, 110), rgb(30, 190, 180),
+              rgb(60, 20, 110), rgb(255, 245, 225), rgb(255, 120, 40)};
     if (swapped) {
-        std::swap(gold, teal);
-        std::swap(rose, orange);
+        std::swap(k.gold, k.teal);
+        std::swap(k.rose, k.orange);
     }
     alpha = 1;
     if (r < 0.08f)
-        return mix(white, gold, r / 0.08f);
-    if (r < 0.22f) {
-        // Inner petals.
-        float petal = (r - 0.08f) / 0.14f;
-        float wdt = std::sin(petal * PI) * 0.9f;
-        if (sector2 < wdt)
-            return mix(rose, gold, sector2 / std::max(wdt, 0.01f) * 0.6f + petal * 0.3f);
-        return deep;
-    }
+        return mix(k.white, k.gold, r / 0.08f);
+    if (r < 0.22f)
+        return innerPetals(k, (r - 0.08f) / 0.14f, sector2);
     if (r < 0.26f)
-        return gold;
-    if (r < 0.30f) {
-        // A ring of beads.
-        float bead = std::fabs(std::fmod(a * 48 / (2 * PI) + 100.5f, 1.f) - 0.5f);
-        float d = std::sqrt(bead * bead * 0.3f + (r - 0.28f) * (r - 0.28f) * 400);
-        return d < 0.18f ? white : deep;
-    }
-    if (r < 0.55f) {
-        // Large petals with a pointed tip and an inner line.
-        float petal = (r - 0.30f) / 0.25f;
-        float wdt = std::pow(std::sin(std::min(1.f, petal * 1.15f) * PI * 0.5f + 0.2f), 0.6f) * (1 - std::pow(petal, 3.f));
-        if (sector < wdt) {
-            float inner = sector / std::max(wdt, 0.01f);
-            Col c = mix(teal, rgb(20, 90, 140), inner);
-            if (inner > 0.75f)
-                c = gold;
-            if (sector < 0.06f && petal > 0.15f && petal < 0.8f)
-                c = white;
-            return c;
-        }
-        float back = std::fabs(sector2 - 0.5f);
-        return back < 0.1f && petal > 0.5f ? orange : deep;
-    }
+        return k.gold;
+    if (r < 0.30f)
+        return beads(k, r, a);
+    if (r < 0.55f)
+        return largePetals(k, (r - 0.30f) / 0.25f, sector, sector2);
     if (r < 0.58f)
-        return white;
-    if (r < 0.78f) {
-        // Lotus ring: small petals between the large ones.
-        float petal = (r - 0.58f) / 0.20f;
-        float wdt = std::sin(petal * PI) * 0.95f;
-        if (sector2 < wdt)
-            return mix(orange, rose, petal);
-        return mix(deep, rgb(20, 10, 50), petal);
-    }
+        return k.white;
+    if (r < 0.78f)
+        return lotus(k, (r - 0.58f) / 0.20f, sector2);
     if (r < 0.82f)
-        return gold;
-    if (r < 1.f) {
-        // Rays of the outer crown.
-        float ray = (r - 0.82f) / 0.18f;
-        float wdt = 1 - ray;
-        float s3 = std::fabs(std::fmod(a * 36 / (2 * PI) + 100.5f, 1.f) - 0.5f) * 2;
-        if (s3 < wdt * 0.8f)
-            return mix(gold, rose, ray);
-        alpha = 0;
-        return deep;
-    }
+        return k.gold;
+    if (r < 1.f)
+        return crown(k, (r - 0.82f) / 0.18f, a, alpha);
     alpha = 0;
-    return deep;
+    return k.deep;
 }
 
 // Level 8: two mandalas, the lower the mirror image of the upper in swapped colours.
@@ -919,7 +1171,7 @@ Canvas whatYouAre()
             }
     }
     // Stars of light between the two.
-    Rng rng{801};
+    PicRng rng{801};
     for (int i = 0; i < 80; i++) {
         float x = rng.range(0, W), y = rng.range(0, H);
         glow(cv, x, y, 1.2f, rgb(255, 230, 200), 0.5f);
@@ -931,16 +1183,40 @@ Canvas whatYouAre()
 // 9 KNOW WHAT YOU'RE NOT — a spiral galaxy far off, and a ringed giant close by.
 // ---------------------------------------------------------------------------------------------
 
-// Level 9: a spiral galaxy, a ringed planet and its moon.
-Canvas knowWhatYoureNot()
+// The ringed planet's centre and radius, and its rings' tilt and turn.
+const float planetX = 110, planetY = 380, planetR = 78, ringTilt = 0.28f, ringRot = -0.3f;
+
+// The rings at (x, y): their density there in dens, and the return value's sign says which
+// side of the planet they pass, negative for the far side.
+float ringAt(float x, float y, float &dens)
 {
-    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
+    float dx = x - planetX, dy = y - planetY;
+    float u = dx * std::cos(ringRot) + dy * std::sin(ringRot), v = (-dx * std::sin(ringRot) + dy * std::cos(ringRot)) / ringTilt;
+    float r = std::sqrt(u * u + v * v) / planetR;
+    dens = 0;
+    if (r > 1.25f && r < 2.1f) {
+        float bands = 0.6f + 0.4f * std::sin(r * 60) * std::sin(r * 23);
+        dens = bands * smooth(1.25f, 1.32f, r) * (1 - smooth(2.0f, 2.1f, r));
+        if (r > 1.62f && r < 1.68f)
+            dens *= 0.1f;
+    }
+    return v;   // negative: the far side of the ring
+}
+
+// The night sky of level 9: a faint nebula and stars.
+void notSky(Canvas &cv)
+{
     fill(cv, [&](float x, float y) {
         float n = fbm(x * 0.006f, y * 0.006f, 5, 901);
         Col c = ramp({{0, rgb(2, 2, 8)}, {0.5f, rgb(8, 6, 24)}, {0.7f, rgb(40, 20, 60)}, {1, rgb(90, 40, 80)}}, n);
         return c;
     });
     stars(cv, 902, 1800, 0, H, [](float, float) { return 1.f; });
+}
+
+// The galaxy: two logarithmic arms, tilted, with a bright core and dust between the arms.
+void notGalaxy(Canvas &cv)
+{
     // The galaxy: two logarithmic arms, tilted, with a bright core and dust between the arms.
     const float gx = 190, gy = 150, tilt = 0.45f, rot = -0.5f;
     for (int y = 40; y < 270; y++)
@@ -964,32 +1240,28 @@ Canvas knowWhatYoureNot()
             c = add(c, scale(rgb(255, 120, 180), knot * 0.8f));
             at(cv, x, y) = add(base, scale(c, 1 - smooth(1.0f, 1.3f, r)));
         }
-    // The ringed planet, low and large; its rings cross in front of it and behind.
-    const float px0 = 110, py0 = 380, pr = 78, ringTilt = 0.28f, ringRot = -0.3f;
-    auto ringAt = [&](float x, float y, float &dens) {
-        float dx = x - px0, dy = y - py0;
-        float u = dx * std::cos(ringRot) + dy * std::sin(ringRot), v = (-dx * std::sin(ringRot) + dy * std::cos(ringRot)) / ringTilt;
-        float r = std::sqrt(u * u + v * v) / pr;
-        dens = 0;
-        if (r > 1.25f && r < 2.1f) {
-            float bands = 0.6f + 0.4f * std::sin(r * 60) * std::sin(r * 23);
-            dens = bands * smooth(1.25f, 1.32f, r) * (1 - smooth(2.0f, 2.1f, r));
-            if (r > 1.62f && r < 1.68f)
-                dens *= 0.1f;
-        }
-        return v;   // negative: the far side of the ring
-    };
+}
+
+// One side of the planet's rings: the far side is drawn before the planet, the near side
+// after it, so that the rings cross behind it and in front.
+void notRings(Canvas &cv, bool nearSide)
+{
     Col ringCol = rgb(230, 200, 160);
     for (int y = 250; y < H; y++)
         for (int x = 0; x < W; x++) {
             float dens;
             float v = ringAt(x + 0.5f, y + 0.5f, dens);
-            if (v < 0 && dens > 0)
-                at(cv, x, y) = mix(at(cv, x, y), ringCol, dens * 0.85f);
+            if ((nearSide ? v >= 0 : v < 0) && dens > 0)
+                at(cv, x, y) = mix(at(cv, x, y), ringCol, dens * (nearSide ? 0.9f : 0.85f));
         }
-    for (int y = int(py0 - pr - 1); y < H; y++)
-        for (int x = 0; x < int(px0 + pr + 2); x++) {
-            float dx = (x + 0.5f - px0) / pr, dy = (y + 0.5f - py0) / pr, d2 = dx * dx + dy * dy;
+}
+
+// The planet, low and large, banded along its tilt and lit from the upper left.
+void notPlanet(Canvas &cv)
+{
+    for (int y = int(planetY - planetR - 1); y < H; y++)
+        for (int x = 0; x < int(planetX + planetR + 2); x++) {
+            float dx = (x + 0.5f - planetX) / planetR, dy = (y + 0.5f - planetY) / planetR, d2 = dx * dx + dy * dy;
             if (d2 > 1.02f)
                 continue;
             float nz = std::sqrt(std::max(0.f, 1 - d2));
@@ -1000,17 +1272,13 @@ Canvas knowWhatYoureNot()
             float light = clamp01(0.15f + 0.85f * (0.65f * dx * -1 + -0.35f * dy + 0.6f * nz));
             c = scale(c, light);
             c = add(c, scale(rgb(120, 160, 255), 0.25f * std::pow(1 - nz, 3.f)));
-            blend(cv, x, y, c, clamp01((1 - std::sqrt(d2)) * pr + 0.5f));
+            blend(cv, x, y, c, clamp01((1 - std::sqrt(d2)) * planetR + 0.5f));
         }
-    for (int y = 250; y < H; y++)
-        for (int x = 0; x < W; x++) {
-            float dens;
-            float v = ringAt(x + 0.5f, y + 0.5f, dens);
-            if (v >= 0 && dens > 0) {
-                // The planet's shadow darkens the ring just behind it.
-                at(cv, x, y) = mix(at(cv, x, y), ringCol, dens * 0.9f);
-            }
-        }
+}
+
+// A small moon.
+void notMoon(Canvas &cv)
+{
     // A small moon.
     for (int y = 250; y < 290; y++)
         for (int x = 250; x < 300; x++) {
@@ -1021,6 +1289,18 @@ Canvas knowWhatYoureNot()
             Col c = scale(mix(rgb(150, 150, 170), rgb(210, 210, 220), fbm(x * 0.3f, y * 0.3f, 3, 905)), lit);
             blend(cv, x, y, c, clamp01(10 - d + 0.5f));
         }
+}
+
+// Level 9: a spiral galaxy, a ringed planet and its moon.
+Canvas knowWhatYoureNot()
+{
+    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
+    notSky(cv);
+    notGalaxy(cv);
+    notRings(cv, false);
+    notPlanet(cv);
+    notRings(cv, true);
+    notMoon(cv);
     return cv;
 }
 
@@ -1028,10 +1308,28 @@ Canvas knowWhatYoureNot()
 // 10 WALK THE PATH — a path winds up through meadows to a shrine below the snow peaks.
 // ---------------------------------------------------------------------------------------------
 
-// Level 10: a path winding through flowered meadows up to a stupa below snow peaks.
-Canvas walkThePath()
+// The meadows, rolling down towards the viewer, farthest first.
+struct Hill { float base, amp, freq; Col a, b; };
+const Hill hills[] = {{300, 30, 0.015f, rgb(120, 170, 110), rgb(90, 140, 100)},
+                      {350, 30, 0.012f, rgb(110, 180, 80), rgb(70, 140, 70)},
+                      {410, 35, 0.01f, rgb(100, 190, 70), rgb(60, 150, 60)},
+                      {480, 40, 0.008f, rgb(90, 200, 60), rgb(50, 160, 50)}};
+// Where the path ends: the shrine on the far meadow.
+const float shrineX = 196, shrineY = 268;
+
+// The top edge of meadow l at x.
+float hillTop(int l, float x) { return hills[l].base - ridge(x, 1020 + uint32_t(l), hills[l].freq, hills[l].amp); }
+
+// The path's middle at row y: a ribbon that swings from side to side, ending at the shrine.
+float pathX(float y)
 {
-    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
+    float t = (H - y) / (H - shrineY);
+    return 150 + 60 * std::sin(t * 7.5f) * (1 - t * 0.7f) + (shrineX - 150) * t;
+}
+
+// The morning sky with its clouds and the sun's glow.
+void pathSky(Canvas &cv)
+{
     fill(cv, [&](float x, float y) {
         float t = y / 240.f;
         Col c = ramp({{0, rgb(40, 90, 170)}, {0.5f, rgb(120, 170, 220)}, {0.85f, rgb(255, 200, 150)}, {1, rgb(255, 170, 120)}}, t);
@@ -1039,8 +1337,12 @@ Canvas walkThePath()
         return mix(c, rgb(255, 240, 235), cl * 0.8f);
     });
     glow(cv, 250, 200, 30, rgb(255, 220, 160), 0.6f);
-    // Snow peaks in the morning sun from the right: the faces turned to it glow peach, the
-    // others stay blue; gullies streak down the slopes.
+}
+
+// Snow peaks in the morning sun from the right: the faces turned to it glow peach, the
+// others stay blue; gullies streak down the slopes.
+void pathPeaks(Canvas &cv)
+{
     for (int layer = 0; layer < 2; layer++) {
         float base = layer ? 262.f : 232.f, amp = layer ? 95.f : 150.f;
         uint32_t seed = 1010 + uint32_t(layer);
@@ -1060,56 +1362,49 @@ Canvas walkThePath()
             return mix(c, rgb(160, 180, 220), layer ? 0.05f : 0.3f);
         });
     }
-    // Meadows, rolling down towards the viewer.
-    struct Hill { float base, amp, freq; Col a, b; };
-    Hill hills[] = {{300, 30, 0.015f, rgb(120, 170, 110), rgb(90, 140, 100)},
-                    {350, 30, 0.012f, rgb(110, 180, 80), rgb(70, 140, 70)},
-                    {410, 35, 0.01f, rgb(100, 190, 70), rgb(60, 150, 60)},
-                    {480, 40, 0.008f, rgb(90, 200, 60), rgb(50, 160, 50)}};
-    auto hillTop = [&](int l, float x) { return hills[l].base - ridge(x, 1020 + uint32_t(l), hills[l].freq, hills[l].amp); };
-    // The path: a ribbon that swings from side to side, narrowing with distance, ending at the
-    // shrine on the far meadow.
-    const float shrineX = 196, shrineY = 268;
-    auto pathX = [&](float y) {
-        float t = (H - y) / (H - shrineY);
-        return 150 + 60 * std::sin(t * 7.5f) * (1 - t * 0.7f) + (shrineX - 150) * t;
-    };
-    for (int l = 0; l < 4; l++) {
-        const Hill &L = hills[l];
-        for (int x = 0; x < W; x++) {
-            float top = hillTop(l, x + 0.5f);
-            for (int y = std::max(0, int(top)); y < H; y++) {
-                float d = (y - top) / 60.f;
-                Col c = mix(L.a, L.b, clamp01(d));
-                float tuft = noise2(x * 0.5f, y * 0.2f, 1030 + uint32_t(l));
-                c = scale(c, 0.9f + 0.2f * tuft);
-                c = mix(c, rgb(255, 240, 170), 0.35f * (1 - smooth(0, 3, y - top)));
-                blend(cv, x, y, c, clamp01(y + 1 - top));
-            }
-        }
-        // Trees and flowers on this meadow, larger the nearer it is.
-        Rng rng{1040 + uint32_t(l)};
-        float sc = 0.6f + l * 0.5f;
-        for (int i = 0; i < 14; i++) {
-            float x = rng.range(0, W);
-            float y = hillTop(l, x) + rng.range(2, 10);
-            if (std::fabs(x - pathX(y)) < 20 * sc)
-                continue;
-            float h = rng.range(8, 14) * sc;
-            drawCapsule(cv, x, y, x, y - h * 0.5f, 0.8f * sc, rgb(80, 50, 30));
-            Col leaf = mix(rgb(40, 110, 50), rgb(80, 160, 60), rng.next());
-            drawCapsule(cv, x, y - h * 0.7f, x, y - h * 0.7f, h * 0.38f, scale(leaf, 0.7f));
-            drawCapsule(cv, x - h * 0.08f, y - h * 0.78f, x - h * 0.08f, y - h * 0.78f, h * 0.28f, leaf);
-        }
-        for (int i = 0; i < 120 * (l + 1); i++) {
-            float x = rng.range(0, W);
-            float y = hillTop(l, x) + rng.range(3, 70);
-            float r = 0.5f + 0.4f * l;
-            float k = rng.next();
-            Col c = k < 0.3f ? rgb(255, 90, 90) : k < 0.6f ? rgb(255, 230, 90) : k < 0.8f ? rgb(250, 250, 255) : rgb(170, 120, 255);
-            drawCapsule(cv, x, y, x, y, r, c);
+}
+
+// Meadow l, and the trees and flowers on it, larger the nearer it is.
+void pathMeadow(Canvas &cv, int l)
+{
+    const Hill &L = hills[l];
+    for (int x = 0; x < W; x++) {
+        float top = hillTop(l, x + 0.5f);
+        for (int y = std::max(0, int(top)); y < H; y++) {
+            float d = (y - top) / 60.f;
+            Col c = mix(L.a, L.b, clamp01(d));
+            float tuft = noise2(x * 0.5f, y * 0.2f, 1030 + uint32_t(l));
+            c = scale(c, 0.9f + 0.2f * tuft);
+            c = mix(c, rgb(255, 240, 170), 0.35f * (1 - smooth(0, 3, y - top)));
+            blend(cv, x, y, c, clamp01(y + 1 - top));
         }
     }
+    PicRng rng{1040 + uint32_t(l)};
+    float sc = 0.6f + l * 0.5f;
+    for (int i = 0; i < 14; i++) {
+        float x = rng.range(0, W);
+        float y = hillTop(l, x) + rng.range(2, 10);
+        if (std::fabs(x - pathX(y)) < 20 * sc)
+            continue;
+        float h = rng.range(8, 14) * sc;
+        drawCapsule(cv, x, y, x, y - h * 0.5f, 0.8f * sc, rgb(80, 50, 30));
+        Col leaf = mix(rgb(40, 110, 50), rgb(80, 160, 60), rng.next());
+        drawCapsule(cv, x, y - h * 0.7f, x, y - h * 0.7f, h * 0.38f, scale(leaf, 0.7f));
+        drawCapsule(cv, x - h * 0.08f, y - h * 0.78f, x - h * 0.08f, y - h * 0.78f, h * 0.28f, leaf);
+    }
+    for (int i = 0; i < 120 * (l + 1); i++) {
+        float x = rng.range(0, W);
+        float y = hillTop(l, x) + rng.range(3, 70);
+        float r = 0.5f + 0.4f * l;
+        float k = rng.next();
+        Col c = k < 0.3f ? rgb(255, 90, 90) : k < 0.6f ? rgb(255, 230, 90) : k < 0.8f ? rgb(250, 250, 255) : rgb(170, 120, 255);
+        drawCapsule(cv, x, y, x, y, r, c);
+    }
+}
+
+// The path over everything below the shrine, narrowing with distance.
+void pathRibbon(Canvas &cv)
+{
     // The path over everything below the shrine.
     for (int y = int(shrineY); y < H; y++) {
         float t = (H - y) / (H - shrineY);
@@ -1127,6 +1422,11 @@ Canvas walkThePath()
             blend(cv, x, y, c, cover);
         }
     }
+}
+
+// The shrine: a small white stupa with a golden top and its prayer flags.
+void pathShrine(Canvas &cv)
+{
     // The shrine: a small white stupa with a golden top.
     float sx = shrineX, sy = shrineY;
     float base[8] = {sx - 9, sy, sx + 9, sy, sx + 7, sy - 4, sx - 7, sy - 4};
@@ -1142,6 +1442,11 @@ Canvas walkThePath()
         fillConvex(cv, fl, 4, flag);
     }
     drawCapsule(cv, sx, sy - 20, sx + 24, sy - 9, 0.3f, rgb(90, 70, 60));
+}
+
+// A walker on the path, halfway up.
+void pathWalker(Canvas &cv)
+{
     // A walker on the path, halfway up.
     float wy = 372, wx = pathX(wy);
     Col coat = rgb(150, 50, 50);
@@ -1150,6 +1455,19 @@ Canvas walkThePath()
     drawCapsule(cv, wx, wy - 7, wx, wy - 14, 2.3f, coat);
     drawCapsule(cv, wx, wy - 17, wx, wy - 17, 1.8f, rgb(240, 200, 170));
     drawCapsule(cv, wx + 2.5f, wy - 14, wx + 3.5f, wy - 2, 0.4f, rgb(120, 90, 60));
+}
+
+// Level 10: a path winding through flowered meadows up to a stupa below snow peaks.
+Canvas walkThePath()
+{
+    Canvas cv = makeCanvas(W, H, rgb(0, 0, 0));
+    pathSky(cv);
+    pathPeaks(cv);
+    for (int l = 0; l < 4; l++)
+        pathMeadow(cv, l);
+    pathRibbon(cv);
+    pathShrine(cv);
+    pathWalker(cv);
     return cv;
 }
 

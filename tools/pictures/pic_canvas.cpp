@@ -69,7 +69,7 @@ float hash2(int x, int y, uint32_t seed)
 }
 
 // A linear congruential step, hashed so that the low bits are as good as the high ones.
-float Rng::next()
+float PicRng::next()
 {
     s = s * 1664525U + 1013904223U;
     return float(hash32(s) >> 8) * (1.0f / 16777216.0f);

@@ -49,6 +49,30 @@ static void outline(Canvas &cv, Col c, int width = 1)
 // Player: an atom, nucleus and three electrons on tilted orbits
 // ---------------------------------------------------------------------------------------------
 
+// The atom's nucleus at (cx, cy), k times the sprite's size: a cluster of protons and
+// neutrons, each a small lit sphere.
+static void drawNucleus(Canvas &cv, float cx, float cy, float k)
+{
+    static const float balls[7][3] = {{0, 0, 1}, {-2.6f, -1.2f, 0}, {2.5f, -1.4f, 1}, {0.2f, 2.8f, 0},
+                                      {-1.8f, 2.0f, 1}, {2.0f, 1.8f, 0}, {0.4f, -2.9f, 0}};
+    drawCapsule(cv, cx, cy, cx, cy, 6.2f * k, rgb(255, 200, 120));
+    const float ball = 2.4f * k;
+    const int reach = int(std::ceil(3.f * k));
+    for (int i = 6; i >= 0; i--) {
+        float bx = cx + balls[i][0] * k, by = cy + balls[i][1] * k;
+        Col base = balls[i][2] > 0 ? rgb(255, 80, 70) : rgb(170, 190, 255);
+        for (int y = int(by) - reach; y <= int(by) + reach; y++)
+            for (int x = int(bx) - reach; x <= int(bx) + reach; x++) {
+                float dx = x + 0.5f - bx, dy = y + 0.5f - by, d = std::sqrt(dx * dx + dy * dy);
+                float cover = clamp01(ball - d + 0.5f);
+                if (cover <= 0)
+                    continue;
+                float lit = clamp01(0.6f + 0.4f * (-dx - dy) / ball);
+                blend(cv, x, y, mix(scale(base, 0.55f), mix(base, rgb(255, 255, 255), lit * lit * 0.6f), lit), cover);
+            }
+    }
+}
+
 // The atom at phase t in [0, 1) on a keyed canvas of w x h, centred on (cx, cy) and drawn k
 // times the sprite's size: the sprite's frames are k = 1, the window icon any other size.
 static Canvas drawAtom(int w, int h, float cx, float cy, float k, float t)
@@ -90,25 +114,7 @@ static Canvas drawAtom(int w, int h, float cx, float cy, float k, float t)
     };
     drawOrbitHalf(false);
     drawElectrons(false);
-    // Nucleus: a cluster of protons and neutrons, each a small lit sphere.
-    static const float balls[7][3] = {{0, 0, 1}, {-2.6f, -1.2f, 0}, {2.5f, -1.4f, 1}, {0.2f, 2.8f, 0},
-                                      {-1.8f, 2.0f, 1}, {2.0f, 1.8f, 0}, {0.4f, -2.9f, 0}};
-    drawCapsule(cv, cx, cy, cx, cy, 6.2f * k, rgb(255, 200, 120));
-    const float ball = 2.4f * k;
-    const int reach = int(std::ceil(3.f * k));
-    for (int i = 6; i >= 0; i--) {
-        float bx = cx + balls[i][0] * k, by = cy + balls[i][1] * k;
-        Col base = balls[i][2] > 0 ? rgb(255, 80, 70) : rgb(170, 190, 255);
-        for (int y = int(by) - reach; y <= int(by) + reach; y++)
-            for (int x = int(bx) - reach; x <= int(bx) + reach; x++) {
-                float dx = x + 0.5f - bx, dy = y + 0.5f - by, d = std::sqrt(dx * dx + dy * dy);
-                float cover = clamp01(ball - d + 0.5f);
-                if (cover <= 0)
-                    continue;
-                float lit = clamp01(0.6f + 0.4f * (-dx - dy) / ball);
-                blend(cv, x, y, mix(scale(base, 0.55f), mix(base, rgb(255, 255, 255), lit * lit * 0.6f), lit), cover);
-            }
-    }
+    drawNucleus(cv, cx, cy, k);
     drawOrbitHalf(true);
     drawElectrons(true);
     outline(cv, rgb(12, 20, 44), std::max(1, int(std::lround(k))));
@@ -142,13 +148,14 @@ Canvas paintAtom()
 // Boss: a metal sphere with one great eye and a crown of turning, pulsing spikes
 // ---------------------------------------------------------------------------------------------
 
-// One boss frame of 128x126 centred on (64, 63) at phase t in [0, 1).
-static Canvas bossFrame(float t)
+// The boss's centre, the body's radius and the eye's.
+const float bossCx = 64.f, bossCy = 63.f, bossR = 36.f, bossEyeR = 20.f;
+
+// The crown of spikes at phase t: they turn one spike-step per loop and grow with the pulse.
+static void bossSpikes(Canvas &cv, float t, float pulse)
 {
-    Canvas cv = keyedCanvas(128, 126);
-    const float cx = 64.f, cy = 63.f, R = 36.f;
+    const float cx = bossCx, cy = bossCy, R = bossR;
     const int spikes = 10;
-    float pulse = 0.5f + 0.5f * std::cos(2 * PI * t * 2);
     // Spikes turn one spike-step per loop.
     for (int k = 0; k < spikes; k++) {
         float ang = (k + t) * 2 * PI / spikes;
@@ -166,6 +173,12 @@ static Canvas bossFrame(float t)
         drawCapsule(cv, cx + ca * len, cy + sa * len, cx + ca * len, cy + sa * len, 1.6f,
                     mix(rgb(255, 120, 60), rgb(255, 240, 160), pulse));
     }
+}
+
+// The body sphere, lit from the top left, with a band around its middle.
+static void bossSphere(Canvas &cv)
+{
+    const float cx = bossCx, cy = bossCy, R = bossR;
     // Body sphere, lit from the top left, with a rim of chasing lights.
     for (int y = 0; y < 126; y++)
         for (int x = 0; x < 128; x++) {
@@ -182,6 +195,12 @@ static Canvas bossFrame(float t)
             c = mix(c, rgb(255, 255, 255), shine);
             blend(cv, x, y, c, cover);
         }
+}
+
+// The rim of chasing lights around the body at phase t.
+static void bossLights(Canvas &cv, float t)
+{
+    const float cx = bossCx, cy = bossCy, R = bossR;
     for (int k = 0; k < 12; k++) {
         float ang = k * 2 * PI / 12 + PI / 12;
         float on = 0.5f + 0.5f * std::cos(2 * PI * (t * 2 - k / 12.f));
@@ -189,11 +208,54 @@ static Canvas bossFrame(float t)
         drawCapsule(cv, lx, ly, lx, ly, 2.2f, mix(rgb(80, 20, 30), rgb(255, 90, 70), on));
         drawCapsule(cv, lx - 0.5f, ly - 0.5f, lx - 0.5f, ly - 0.5f, 0.8f, mix(rgb(140, 60, 60), rgb(255, 230, 200), on));
     }
-    // The eye: sclera, a glowing iris with streaks, a pulsing pupil that looks around.
-    float ex = cx, ey = cy, er = 20.f;
+}
+
+// The eye's colour at (px, py), (dx, dy) and d from its centre, the iris centred on (ix, iy):
+// sclera with veins, the streaked iris, the pulsing pupil, the glint and the frowning lid.
+static Col bossEyeColour(float px, float py, float dx, float dy, float d, float ix, float iy, float pulse)
+{
+    const float er = bossEyeR;
+    float pupil = 4.5f + 2.5f * pulse;
+    float shade = clamp01(1.f - d / er * 0.5f - dy / er * 0.3f);
+    Col c = mix(rgb(150, 140, 150), rgb(250, 246, 236), shade);
+    // Thin red veins creeping in from the rim.
+    float vn = fbm(px * 0.22f, py * 0.22f, 3, 77);
+    float vein = (1 - smooth(0.0f, 0.035f, std::fabs(vn - 0.5f))) * smooth(er * 0.45f, er * 0.9f, d);
+    c = mix(c, rgb(200, 40, 50), vein * 0.8f);
+    float idx = px - ix, idy = py - iy, id = std::sqrt(idx * idx + idy * idy);
+    float ir = 11.f;
+    if (id < ir + 0.5f) {
+        float ang = std::atan2(idy, idx);
+        float streak = 0.5f + 0.5f * std::sin(ang * 14 + std::sin(ang * 5) * 2);
+        Col iris = mix(rgb(255, 220, 80), rgb(230, 40, 20), clamp01(id / ir));
+        iris = mix(iris, rgb(120, 10, 10), streak * 0.35f * (id / ir));
+        iris = mix(iris, rgb(60, 0, 10), smooth(ir - 2.f, ir, id));
+        c = mix(c, iris, clamp01(ir - id + 0.5f));
+        c = mix(c, rgb(16, 2, 8), clamp01(pupil - id + 0.5f));
+    }
+    float gx = px - (ix - 4), gy = py - (iy - 4);
+    c = mix(c, rgb(255, 255, 255), clamp01(2.2f - std::sqrt(gx * gx + gy * gy) + 0.5f));
+    // A heavy metal lid slants over the top of the eye in a frown, lower in the pulse.
+    float lidLine = -er * (0.42f + 0.12f * pulse) + dx * 0.32f;
+    float lid = clamp01(lidLine - dy + 0.5f);
+    if (lid > 0) {
+        float lidShade = clamp01(0.55f - dy / er * 0.6f - dx / er * 0.3f);
+        Col metal = mix(rgb(40, 30, 70), rgb(170, 160, 210), lidShade);
+        // A bright rim along the lid's edge.
+        metal = mix(metal, rgb(255, 210, 160), clamp01(1.6f - std::fabs(lidLine - dy)) * 0.8f);
+        c = mix(c, metal, lid);
+    } else {
+        c = scale(c, 1.f - 0.4f * smooth(4, 0, dy - lidLine));
+    }
+    return c;
+}
+
+// The eye at phase t: a glowing iris with streaks, a pulsing pupil that looks around.
+static void bossEye(Canvas &cv, float t, float pulse)
+{
+    float ex = bossCx, ey = bossCy, er = bossEyeR;
     float lookA = 2 * PI * t, look = 5.f;
     float ix = ex + look * std::cos(lookA), iy = ey + 0.7f * look * std::sin(lookA);
-    float pupil = 4.5f + 2.5f * pulse;
     for (int y = int(ey - er - 2); y <= int(ey + er + 2); y++)
         for (int x = int(ex - er - 2); x <= int(ex + er + 2); x++) {
             float px = x + 0.5f, py = y + 0.5f;
@@ -201,39 +263,20 @@ static Canvas bossFrame(float t)
             float cover = clamp01(er - d + 0.5f);
             if (cover <= 0)
                 continue;
-            float shade = clamp01(1.f - d / er * 0.5f - dy / er * 0.3f);
-            Col c = mix(rgb(150, 140, 150), rgb(250, 246, 236), shade);
-            // Thin red veins creeping in from the rim.
-            float vn = fbm(px * 0.22f, py * 0.22f, 3, 77);
-            float vein = (1 - smooth(0.0f, 0.035f, std::fabs(vn - 0.5f))) * smooth(er * 0.45f, er * 0.9f, d);
-            c = mix(c, rgb(200, 40, 50), vein * 0.8f);
-            float idx = px - ix, idy = py - iy, id = std::sqrt(idx * idx + idy * idy);
-            float ir = 11.f;
-            if (id < ir + 0.5f) {
-                float ang = std::atan2(idy, idx);
-                float streak = 0.5f + 0.5f * std::sin(ang * 14 + std::sin(ang * 5) * 2);
-                Col iris = mix(rgb(255, 220, 80), rgb(230, 40, 20), clamp01(id / ir));
-                iris = mix(iris, rgb(120, 10, 10), streak * 0.35f * (id / ir));
-                iris = mix(iris, rgb(60, 0, 10), smooth(ir - 2.f, ir, id));
-                c = mix(c, iris, clamp01(ir - id + 0.5f));
-                c = mix(c, rgb(16, 2, 8), clamp01(pupil - id + 0.5f));
-            }
-            float gx = px - (ix - 4), gy = py - (iy - 4);
-            c = mix(c, rgb(255, 255, 255), clamp01(2.2f - std::sqrt(gx * gx + gy * gy) + 0.5f));
-            // A heavy metal lid slants over the top of the eye in a frown, lower in the pulse.
-            float lidLine = -er * (0.42f + 0.12f * pulse) + dx * 0.32f;
-            float lid = clamp01(lidLine - dy + 0.5f);
-            if (lid > 0) {
-                float lidShade = clamp01(0.55f - dy / er * 0.6f - dx / er * 0.3f);
-                Col metal = mix(rgb(40, 30, 70), rgb(170, 160, 210), lidShade);
-                // A bright rim along the lid's edge.
-                metal = mix(metal, rgb(255, 210, 160), clamp01(1.6f - std::fabs(lidLine - dy)) * 0.8f);
-                c = mix(c, metal, lid);
-            } else {
-                c = scale(c, 1.f - 0.4f * smooth(4, 0, dy - lidLine));
-            }
+            Col c = bossEyeColour(px, py, dx, dy, d, ix, iy, pulse);
             blend(cv, x, y, c, cover);
         }
+}
+
+// One boss frame of 128x126 centred on (64, 63) at phase t in [0, 1).
+static Canvas bossFrame(float t)
+{
+    Canvas cv = keyedCanvas(128, 126);
+    float pulse = 0.5f + 0.5f * std::cos(2 * PI * t * 2);
+    bossSpikes(cv, t, pulse);
+    bossSphere(cv);
+    bossLights(cv, t);
+    bossEye(cv, t, pulse);
     outline(cv, rgb(14, 8, 24));
     return cv;
 }

@@ -215,7 +215,7 @@ static void stalk(Canvas &cv, float x, float y, float h, float bend, Col stem, C
 // The wheat stalks rooted between rows y0 and y1, each swaying with the wind at swing s.
 static void wheat(Canvas &cv, float s, float y0, float y1, int count, uint32_t seed)
 {
-    Rng rng{seed};
+    PicRng rng{seed};
     float w = windAt(s);
     for (int i = 0; i < count; i++) {
         float y = y0 + (y1 - y0) * std::sqrt(rng.next());
@@ -234,18 +234,16 @@ static void wheat(Canvas &cv, float s, float y0, float y1, int count, uint32_t s
     }
 }
 
-// The girl, seen from behind, looking towards the sun; wind from the left.
-static void girl(Canvas &cv, float s)
+// Where the girl stands: the middle of her figure.
+const float GIRL_X = 172;
+
+// Her dress, arms, neck and head, raised by `lift` with her breath, the skirt blown by wind w.
+static void girlFigure(Canvas &fig, float s, float w, float breath, float lift)
 {
-    const float w = windAt(s);
-    const float breath = std::sin(4 * PI * s);
-    // Her figure is painted into its own layer so that the low sun can rim its left edges.
-    Canvas fig = makeCanvas(FW, FH, rgb(0, 0, 0));
-    std::fill(fig.on.begin(), fig.on.end(), 0);
-    const float cx = 172, lift = -0.5f * breath;
+    const float cx = GIRL_X;
     Col skin = rgb(236, 190, 160), dress = rgb(245, 240, 250), dressShade = rgb(190, 190, 225);
-    Col hair = rgb(150, 70, 40), hairLight = rgb(200, 110, 60);
-    // Skirt, billowing to the right in the wind.
+    Col hair = rgb(150, 70, 40);
+    // The skirt, billowing to the right in the wind.
     float hem = 6 * w + 1.2f * std::sin(6 * PI * s);
     float skirt[8] = {cx - 6, 104 + lift, cx + 6, 104 + lift, cx + 15 + hem, 150, cx - 12 + hem * 0.4f, 150};
     fillConvex(fig, skirt, 4, dress);
@@ -267,8 +265,14 @@ static void girl(Canvas &cv, float s)
     drawCapsule(fig, cx - 0.5f, 72 + lift, cx - 0.5f, 72 + lift, 7.f, hair);
     // Her cheek, just visible at the left.
     drawCapsule(fig, cx - 6.5f, 73 + lift, cx - 6.5f, 75 + lift, 1.4f, skin);
-    // Long hair streaming to the right, each lock fluttering on its own.
-    Rng rng{91};
+}
+
+// Long hair streaming to the right in wind w, each lock fluttering on its own.
+static void girlHair(Canvas &fig, float s, float w, float lift)
+{
+    const float cx = GIRL_X;
+    Col hair = rgb(150, 70, 40), hairLight = rgb(200, 110, 60);
+    PicRng rng{91};
     for (int k = 0; k < 16; k++) {
         float rootX = cx - 5 + k * 0.7f + rng.range(-0.5f, 0.5f), rootY = 70 + rng.range(0, 6) + lift;
         float len = rng.range(24, 36), ph = rng.range(0, 2 * PI);
@@ -283,7 +287,12 @@ static void girl(Canvas &cv, float s)
             py = ny;
         }
     }
-    // A straw hat with a red ribbon whose two tails flap in the wind.
+}
+
+// A straw hat with a red ribbon whose two tails flap in wind w.
+static void girlHat(Canvas &fig, float s, float w, float lift)
+{
+    const float cx = GIRL_X;
     for (int y = 58; y < 74; y++)
         for (int x = int(cx) - 18; x < int(cx) + 18; x++) {
             float dx = (x + 0.5f - cx) / 15.f, dy = (y + 0.5f - 67.5f - lift) / 3.6f;
@@ -306,7 +315,13 @@ static void girl(Canvas &cv, float s)
             py = ny;
         }
     }
-    // Warm rim light on edges that face the sun (to the left), cooler shade away from it.
+}
+
+// Copies her figure onto the picture, GIRL_DROP rows down, with a warm rim light on the edges
+// that face the sun (to the left) and cooler shade away from it.
+static void girlLit(Canvas &cv, const Canvas &fig)
+{
+    const float cx = GIRL_X;
     for (int y = 0; y < FH; y++)
         for (int x = 0; x < FW; x++) {
             size_t i = size_t(y) * FW + x;
@@ -322,6 +337,21 @@ static void girl(Canvas &cv, float s)
             if (y + int(GIRL_DROP) < FH)
                 cv.px[i + size_t(GIRL_DROP) * FW] = c;
         }
+}
+
+// The girl, seen from behind, looking towards the sun; wind from the left.
+static void girl(Canvas &cv, float s)
+{
+    const float w = windAt(s);
+    const float breath = std::sin(4 * PI * s);
+    // Her figure is painted into its own layer so that the low sun can rim its left edges.
+    Canvas fig = makeCanvas(FW, FH, rgb(0, 0, 0));
+    std::fill(fig.on.begin(), fig.on.end(), 0);
+    const float lift = -0.5f * breath;
+    girlFigure(fig, s, w, breath, lift);
+    girlHair(fig, s, w, lift);
+    girlHat(fig, s, w, lift);
+    girlLit(cv, fig);
 }
 
 // A butterfly hovering over the wheat: a figure-of-eight path and beating wings.

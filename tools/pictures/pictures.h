@@ -63,8 +63,10 @@ constexpr float PI = 3.14159265358979f;
 uint32_t hash32(uint32_t x);
 // A float in [0, 1) hashed from two integers and a seed.
 float hash2(int x, int y, uint32_t seed);
-// A small seeded generator for scattering things (stars, stalks, petals).
-struct Rng {
+// A small seeded generator for scattering things (stars, stalks, petals). Its name is its own:
+// the composer's generator (SongRng) once shared it, and two classes of one name in one program
+// let the linker bind either's members to both wherever the compiler did not inline them.
+struct PicRng {
     uint32_t s;
     // The next float in [0, 1).
     float next();

@@ -31,8 +31,8 @@ enum { BASS_CYCLE = 128, PAD_CYCLE = 64, LEAD_CYCLE = 32 };
 // The widest step between two successive notes of a melody, in semitones.
 enum { LEAP_LIMIT = 7 };
 
-// The song's deterministic random choices (xorshift).
-struct Rng {
+// The song's deterministic random choices (xorshift). Named apart from the pictures' PicRng.
+struct SongRng {
     uint32_t s;
     // The next raw value.
     uint32_t next() { return xorshift(s); }
@@ -75,7 +75,7 @@ struct BassHit {
 struct Composer {
     const SongPlan &plan;
     const Module &module;         // the song being written: its instruments' own volumes
-    Rng rng;
+    SongRng rng;
     int barRows, rows;            // rows per bar and per section
     int leadLo, leadHi;           // the lead's register
     int accTop;                   // the accompaniment's highest note: always below the lead
@@ -115,6 +115,7 @@ struct Composer {
     std::vector<MelNote> counterLine(int harmony);
 
   private:
+    int pickRow(const std::vector<int> &taken, const int byWeight[4]);
     std::vector<int> motifRhythm(int notes);
     std::vector<int> answerRhythm(const std::vector<int> &r);
     int melodicMove(int dir);

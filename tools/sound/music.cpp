@@ -187,24 +187,30 @@ std::vector<int> Composer::motifRhythm(int notes)
     notes = std::min(notes, barRows / 2);
     std::vector<int> on;
     on.push_back(rng.chance(75) ? 0 : 2);
-    while (int(on.size()) < notes) {
-        int total = 0;
-        for (int s = 0; s < barRows; s++)
-            if (std::find(on.begin(), on.end(), s) == on.end())
-                total += byWeight[weight(s)];
-        int pick = rng.below(total);
-        for (int s = 0; s < barRows; s++) {
-            if (std::find(on.begin(), on.end(), s) != on.end())
-                continue;
-            pick -= byWeight[weight(s)];
-            if (pick < 0) {
-                on.push_back(s);
-                break;
-            }
-        }
-    }
+    while (int(on.size()) < notes)
+        on.push_back(pickRow(on, byWeight));
     std::sort(on.begin(), on.end());
     return on;
+}
+
+// A row of the bar not yet in `taken`, drawn with byWeight[w] chances for a row of metric
+// weight w.
+int Composer::pickRow(const std::vector<int> &taken, const int byWeight[4])
+{
+    auto free = [&](int row) { return std::find(taken.begin(), taken.end(), row) == taken.end(); };
+    int total = 0;
+    for (int row = 0; row < barRows; row++)
+        if (free(row))
+            total += byWeight[weight(row)];
+    int pick = rng.below(total);
+    for (int row = 0; row < barRows; row++) {
+        if (!free(row))
+            continue;
+        pick -= byWeight[weight(row)];
+        if (pick < 0)
+            return row;
+    }
+    return barRows - 1;  // not reached: the picks add up to the total
 }
 
 // A melodic move in scale steps: mostly steps, some repeats and small leaps, leaning in
@@ -700,6 +706,14 @@ static bool samePattern(const ModPattern &a, const ModPattern &b)
     return true;
 }
 
+// Fills slot `to` with the sample of slot `from` under another name and volume.
+static void copySample(Module &m, int to, int from, const char *name, int volume)
+{
+    m.samples[to - 1] = m.samples[from - 1];
+    m.samples[to - 1].name = name;
+    m.samples[to - 1].volume = volume;
+}
+
 // Fills the sample slots with the song's instruments, at the song's level.
 static void makeInstruments(const SongPlan &pl, Module &m)
 {
@@ -710,12 +724,8 @@ static void makeInstruments(const SongPlan &pl, Module &m)
     m.samples[S_HAT - 1] = makeDrum(DRUM_HAT, 35, t, "hat", level(42));
     m.samples[S_OPENHAT - 1] = makeDrum(DRUM_OPENHAT, 35, t, "open hat", level(36));
     m.samples[S_CLAP - 1] = makeDrum(DRUM_CLAP, 24, t, "clap", level(52));
-    m.samples[S_SOFTHAT - 1] = m.samples[S_HAT - 1];
-    m.samples[S_SOFTHAT - 1].name = "soft hat";
-    m.samples[S_SOFTHAT - 1].volume = level(21);
-    m.samples[S_GHOST - 1] = m.samples[S_SNARE - 1];
-    m.samples[S_GHOST - 1].name = "ghost snare";
-    m.samples[S_GHOST - 1].volume = level(16);
+    copySample(m, S_SOFTHAT, S_HAT, "soft hat", level(21));
+    copySample(m, S_GHOST, S_SNARE, "ghost snare", level(16));
     ToneSpec bass = pl.bassTone, lead = pl.leadTone, pad = pl.padTone, arp = pl.arpTone;
     bass.cycle = BASS_CYCLE;
     lead.cycle = LEAD_CYCLE;
@@ -723,12 +733,8 @@ static void makeInstruments(const SongPlan &pl, Module &m)
     arp.cycle = LEAD_CYCLE;
     m.samples[S_BASS - 1] = makeTone(bass, "bass", level(34));
     m.samples[S_LEAD - 1] = makeTone(lead, "lead", level(62));
-    m.samples[S_ECHO - 1] = m.samples[S_LEAD - 1];
-    m.samples[S_ECHO - 1].name = "lead echo";
-    m.samples[S_ECHO - 1].volume = level(24);
-    m.samples[S_LEADSOFT - 1] = m.samples[S_LEAD - 1];
-    m.samples[S_LEADSOFT - 1].name = "lead soft";
-    m.samples[S_LEADSOFT - 1].volume = level(31);
+    copySample(m, S_ECHO, S_LEAD, "lead echo", level(24));
+    copySample(m, S_LEADSOFT, S_LEAD, "lead soft", level(31));
     m.samples[S_ARP - 1] = makeTone(arp, "arpeggio", level(38));
     static const char *const names[CHORD_COUNT] = {"pad major", "pad minor", "pad sus4",
                                                    "pad major 7", "pad minor 7"};

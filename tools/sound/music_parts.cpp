@@ -387,22 +387,8 @@ void Composer::makeChordRhythms()
 {
     static const int byWeight[4] = {4, 6, 2, 1};
     int hits = 3 + rng.below(3);
-    while (int(stabRows.size()) < hits) {
-        int total = 0;
-        for (int row = 0; row < barRows; row++)
-            if (std::find(stabRows.begin(), stabRows.end(), row) == stabRows.end())
-                total += byWeight[weight(row)];
-        int pick = rng.below(total);
-        for (int row = 0; row < barRows; row++) {
-            if (std::find(stabRows.begin(), stabRows.end(), row) != stabRows.end())
-                continue;
-            pick -= byWeight[weight(row)];
-            if (pick < 0) {
-                stabRows.push_back(row);
-                break;
-            }
-        }
-    }
+    while (int(stabRows.size()) < hits)
+        stabRows.push_back(pickRow(stabRows, byWeight));
     std::sort(stabRows.begin(), stabRows.end());
 }
 

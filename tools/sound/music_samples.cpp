@@ -171,6 +171,61 @@ ModSample makeChord(const ToneSpec &tone, Chord shape, const char *name, int vol
 }
 
 
+// What a drum's filters and oscillator carry from one sample to the next.
+struct DrumState {
+    double phase = 0, lp = 0, hp1 = 0, hp2 = 0, prev = 0, prev2 = 0;
+};
+
+// The kick at time t with noise w: a falling sine, softly clipped, with a click of noise.
+static double kickSample(DrumState &d, double t, double w, double rate, double tone)
+{
+    double f = 42 + 8 * tone + 120 * exp(-t / 0.035);
+    d.phase += f / rate;
+    double body = sin(2 * PI * d.phase) * exp(-t / (0.09 + 0.04 * tone));
+    d.lp += 0.3 * (w - d.lp);
+    return tanh(1.6 * body) + 0.4 * d.lp * exp(-t / 0.004);
+}
+
+// The snare at time t with noise w: two tones and a longer hiss.
+static double snareSample(DrumState &d, double t, double w, double rate, double tone)
+{
+    double f = 175 + 40 * tone;
+    d.phase += f / rate;
+    double body = (sin(2 * PI * d.phase) + 0.5 * sin(2 * PI * 1.6 * d.phase)) * exp(-t / 0.045);
+    d.lp += (0.5 + 0.3 * tone) * (w - d.lp);
+    double hiss = (d.lp - d.prev) * 1.5 + d.lp * 0.5;
+    d.prev = d.lp;
+    return 0.55 * body + hiss * exp(-t / (0.07 + 0.03 * tone));
+}
+
+// A hat at time t with noise w, dying away with time constant tau: twice differentiated
+// noise, so that only the top end remains.
+static double hatSample(DrumState &d, double t, double w, double tau)
+{
+    d.hp1 = w - d.prev;
+    d.prev = w;
+    d.hp2 = d.hp1 - d.prev2;
+    d.prev2 = d.hp1;
+    return d.hp2 * exp(-t / tau);
+}
+
+// The clap at time t with noise w: three quick bursts of hiss, then the tail.
+static double clapSample(DrumState &d, double t, double w, double tone)
+{
+    d.lp += 0.45 * (w - d.lp);
+    double hiss = d.lp - d.prev;
+    d.prev = d.lp;
+    double env = 0;
+    for (int b = 0; b < 3; b++) {
+        double u = t - b * 0.011;
+        if (u >= 0)
+            env = std::max(env, exp(-u / 0.004));
+    }
+    if (t > 0.022)
+        env = std::max(env, 0.6 * exp(-(t - 0.022) / (0.06 + 0.03 * tone)));
+    return hiss * env;
+}
+
 // A drum, computed at the rate its tracker note plays at.
 ModSample makeDrum(Drum drum, int note, double tone, const char *name, int volume)
 {
@@ -180,55 +235,15 @@ ModSample makeDrum(Drum drum, int note, double tone, const char *name, int volum
     int n = int(seconds * rate) & ~1;
     std::vector<double> x(n);
     uint32_t seed = 0x9E3779B9u ^ uint32_t(drum * 7919 + 1);
-    double phase = 0, lp = 0, hp1 = 0, hp2 = 0, prev = 0, prev2 = 0;
+    DrumState d;
     for (int i = 0; i < n; i++) {
         double t = i / rate, w = noiseValue(seed), s = 0;
         switch (drum) {
-        case DRUM_KICK: {
-            double f = 42 + 8 * tone + 120 * exp(-t / 0.035);
-            phase += f / rate;
-            double body = sin(2 * PI * phase) * exp(-t / (0.09 + 0.04 * tone));
-            lp += 0.3 * (w - lp);
-            s = tanh(1.6 * body) + 0.4 * lp * exp(-t / 0.004);
-            break;
-        }
-        case DRUM_SNARE: {
-            double f = 175 + 40 * tone;
-            phase += f / rate;
-            double body = (sin(2 * PI * phase) + 0.5 * sin(2 * PI * 1.6 * phase)) * exp(-t / 0.045);
-            lp += (0.5 + 0.3 * tone) * (w - lp);
-            double hiss = (lp - prev) * 1.5 + lp * 0.5;
-            prev = lp;
-            s = 0.55 * body + hiss * exp(-t / (0.07 + 0.03 * tone));
-            break;
-        }
-        case DRUM_HAT:
-        case DRUM_OPENHAT: {
-            // Twice differentiated noise: only the top end remains.
-            hp1 = w - prev;
-            prev = w;
-            hp2 = hp1 - prev2;
-            prev2 = hp1;
-            double tau = drum == DRUM_HAT ? 0.015 + 0.01 * tone : 0.09 + 0.03 * tone;
-            s = hp2 * exp(-t / tau);
-            break;
-        }
-        case DRUM_CLAP: {
-            lp += 0.45 * (w - lp);
-            double hiss = lp - prev;
-            prev = lp;
-            // Three quick bursts, then the tail.
-            double env = 0;
-            for (int b = 0; b < 3; b++) {
-                double u = t - b * 0.011;
-                if (u >= 0)
-                    env = std::max(env, exp(-u / 0.004));
-            }
-            if (t > 0.022)
-                env = std::max(env, 0.6 * exp(-(t - 0.022) / (0.06 + 0.03 * tone)));
-            s = hiss * env;
-            break;
-        }
+        case DRUM_KICK: s = kickSample(d, t, w, rate, tone); break;
+        case DRUM_SNARE: s = snareSample(d, t, w, rate, tone); break;
+        case DRUM_HAT: s = hatSample(d, t, w, 0.015 + 0.01 * tone); break;
+        case DRUM_OPENHAT: s = hatSample(d, t, w, 0.09 + 0.03 * tone); break;
+        case DRUM_CLAP: s = clapSample(d, t, w, tone); break;
         }
         double attack = std::min(1.0, t / 0.0008);
         double tail = std::min(1.0, (seconds - t) / 0.02);
