@@ -286,7 +286,7 @@ cp "$WEB/index.html" "$BUILD_DIR/index.html"
 # The test variant's page: the same page with the harness-linked program, which takes its
 # settings from the test (window.paxTestSetup).
 if [ -f "$GAME/tests/paxteron-harness.js" ]; then
-    for f in paxteron-harness.js paxteron-harness.wasm; do
+    for f in paxteron-harness.js paxteron-harness.wasm paxteron-harness.data; do
         cp "$GAME/tests/$f" "$BUILD_DIR/$f"
     done
     sed 's|<script id="program" src="paxteron.js"|<script id="program" src="paxteron-harness.js" data-settings="test"|' \

@@ -1,0 +1,287 @@
+// web_test.mjs — the web page in headless Chromium, driven by puppeteer-core (web_test.sh runs it).
+//
+//   node web_test.mjs WEB_DIR WORK_DIR
+//
+// WEB_DIR is scripts/web-build.sh's folder, served here from a local server; WORK_DIR holds the
+// native harness's run of the scripted session (script.txt, trace.txt, sound.txt, last.bmp).
+// The checks:
+//   page      index.html loads and shows the title with no console error, no failed request;
+//             the picture is enlarged by a whole factor
+//   sound     after the first key press the audio node's blocks hold samples that are not zero
+//   trace     the test variant (harness.html) plays the scripted session on the virtual clock
+//             and writes the very trace and mixer log (the channels the mixer picks aside: a
+//             matter of real time) the native harness wrote
+//   canvas    the canvas then holds the session's last frame, a title frame, pixel for pixel the
+//             native harness's saved screen (as the 5-6-5 screen holds them)
+//   keys      on the real clock, keys held on the page start a game, move the marker and go
+//             back to the title (read from the test variant's trace)
+// Then the figures: the time from navigation to the title, and the script time per frame in
+// play (Chromium's own count of script time over the frames shown). The last line says how
+// many checks passed.
+
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import puppeteer from "puppeteer-core";
+
+const [webDir, workDir] = process.argv.slice(2);
+if (!webDir || !workDir) {
+    console.error("usage: node web_test.mjs WEB_DIR WORK_DIR");
+    process.exit(2);
+}
+// Hang guards only: far beyond what a check needs on a slow machine.
+const guardScale = Number(process.env.PAX_GUARD_SCALE || 1);
+const guard = 60000 * guardScale;
+const traceExtra = process.env.PAX_TRACE_EXTRA || "";
+
+let passed = 0, failed = 0;
+function verdict(name, ok, detail) {
+    console.log(`web: ${name}: ${ok ? "ok" : "FAILED"}${detail ? " (" + detail + ")" : ""}`);
+    ok ? passed++ : failed++;
+}
+
+// Chromium: PAX_CHROMIUM, or the first of Debian's names found on PATH.
+function findChromium() {
+    if (process.env.PAX_CHROMIUM)
+        return process.env.PAX_CHROMIUM;
+    for (const dir of (process.env.PATH || "").split(":"))
+        for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+            const file = path.join(dir, name);
+            if (fs.existsSync(file))
+                return file;
+        }
+    throw new Error("no chromium on PATH (set PAX_CHROMIUM)");
+}
+
+// The local server: the page's files, with the types a browser insists on for WebAssembly.
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+                ".data": "application/octet-stream" };
+const server = http.createServer((request, response) => {
+    const name = path.basename(new URL(request.url, "http://x").pathname) || "index.html";
+    const file = path.join(webDir, name);
+    if (!fs.existsSync(file)) {
+        response.writeHead(404);
+        response.end();
+        return;
+    }
+    response.writeHead(200, { "Content-Type": types[path.extname(name)] || "application/octet-stream",
+                              "Cache-Control": "no-store" });
+    fs.createReadStream(file).pipe(response);
+});
+await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "paxweb-chromium-"));
+const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+              "--disable-background-networking", "--disable-component-update", "--disable-sync",
+              `--user-data-dir=${userDataDir}`];
+if (process.getuid?.() === 0)
+    args.push("--no-sandbox");
+const browser = await puppeteer.launch({ executablePath: findChromium(), headless: false, args,
+                                         ignoreDefaultArgs: ["--mute-audio"], protocolTimeout: guard });
+
+// Opens a page, recording its console errors, script errors and failed requests.
+async function open(file, setup) {
+    const page = await browser.newPage();
+    page.problems = [];
+    page.on("console", (m) => m.type() === "error" && page.problems.push("console: " + m.text()));
+    page.on("pageerror", (e) => page.problems.push("script: " + e.message));
+    page.on("requestfailed", (r) => page.problems.push("request failed: " + r.url()));
+    page.on("response", (r) => r.status() >= 400 && page.problems.push(`HTTP ${r.status()}: ${r.url()}`));
+    if (setup)
+        await page.evaluateOnNewDocument((s) => { window.paxTestSetup = s; }, setup);
+    await page.goto(`${origin}/${file}`, { waitUntil: "load", timeout: guard });
+    return page;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Holds a key for ms milliseconds of real time.
+async function hold(page, key, ms) {
+    await page.keyboard.down(key);
+    await sleep(ms);
+    await page.keyboard.up(key);
+}
+
+// The test variant's trace so far, one object of its columns per frame.
+async function traceOf(page) {
+    const text = await page.evaluate(() => {
+        try { return FS.readFile("/trace.txt", { encoding: "utf8" }); } catch (e) { return ""; }
+    });
+    return text.split("\n").filter((l) => l).map((l) =>
+        Object.fromEntries(l.split(" ").map((kv) => kv.split("="))));
+}
+
+// Waits until the test variant's newest frame satisfies test; that frame, or null.
+async function untilFrame(page, test, ms = guard) {
+    const end = Date.now() + ms;
+    while (Date.now() < end) {
+        const frames = await traceOf(page);
+        if (frames.length && test(frames[frames.length - 1]))
+            return frames[frames.length - 1];
+        await sleep(100);
+    }
+    return null;
+}
+
+// A 24-bit BMP (SDL's saved screens) as { w, h, rgb }.
+function readBmp(file) {
+    const b = fs.readFileSync(file);
+    const offset = b.readUInt32LE(10), w = b.readInt32LE(18), height = b.readInt32LE(22);
+    if (b.readUInt16LE(28) !== 24)
+        throw new Error(`${file}: not a 24-bit BMP`);
+    const h = Math.abs(height), stride = Math.ceil(w * 3 / 4) * 4;
+    const rgb = new Uint8Array(w * h * 3);
+    for (let y = 0; y < h; y++) {
+        const row = offset + (height > 0 ? h - 1 - y : y) * stride;
+        for (let x = 0; x < w; x++) {
+            rgb[(y * w + x) * 3] = b[row + x * 3 + 2];
+            rgb[(y * w + x) * 3 + 1] = b[row + x * 3 + 1];
+            rgb[(y * w + x) * 3 + 2] = b[row + x * 3];
+        }
+    }
+    return { w, h, rgb };
+}
+
+const to565 = (r, g, b) => ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+
+try {
+    // --- the page, its title and its sound ------------------------------------------------------
+    const page = await open("index.html");
+    await page.waitForFunction(() => window.Module && Module.paxFrames > 0, { timeout: guard });
+    const title = await page.evaluate(() => ({
+        firstFrame: Module.paxFirstFrame,
+        width: document.getElementById("screen").style.width,
+        height: document.getElementById("screen").style.height,
+        canvas: [document.getElementById("screen").width, document.getElementById("screen").height],
+        viewport: [window.innerWidth, window.innerHeight],
+    }));
+    const k = parseInt(title.width) / title.canvas[0];
+    await sleep(1000);
+    verdict("page", page.problems.length === 0 && Number.isInteger(k) && k >= 1 &&
+            parseInt(title.height) === k * title.canvas[1],
+            page.problems.length ? page.problems.slice(0, 3).join("; ") :
+            `title after ${title.firstFrame.toFixed(0)} ms, ${title.canvas.join("x")} shown ${k} times in a ${title.viewport.join("x")} window`);
+
+    // A key the title ignores starts the sound; the title's music then plays.
+    await hold(page, "ArrowLeft", 200);
+    await sleep(3000);
+    const tap = await page.evaluate(() => Module.paxAudioTap);
+    verdict("sound", tap.loud > 0 && tap.peak > 64,
+            `${tap.blocks} blocks pulled in 3 s, ${tap.loud} of them not silent, peak ${tap.peak}`);
+
+    // Script time per frame in play: a game started with a held Space, 5 s of play.
+    await hold(page, "Space", 300);
+    await sleep(1500);
+    await page.keyboard.down("ArrowRight");
+    const before = await page.metrics(), framesBefore = await page.evaluate(() => Module.paxFrames);
+    await sleep(5000);
+    const after = await page.metrics(), framesAfter = await page.evaluate(() => Module.paxFrames);
+    await page.keyboard.up("ArrowRight");
+    const frames = framesAfter - framesBefore;
+    const scriptMs = (after.ScriptDuration - before.ScriptDuration) * 1000;
+    const taskMs = (after.TaskDuration - before.TaskDuration) * 1000;
+    console.log(`web: figures: load to title ${title.firstFrame.toFixed(0)} ms (navigation start to the first frame, local server);` +
+                ` in play ${frames} frames in 5 s (${(frames / 5).toFixed(1)} a second), script time` +
+                ` ${(scriptMs / frames).toFixed(2)} ms a frame (goal <= 2: ${scriptMs / frames <= 2 ? "met" : "missed"}),` +
+                ` all of the page's tasks ${(taskMs / frames).toFixed(2)} ms a frame`);
+    if (page.problems.length)
+        verdict("page in play", false, page.problems.slice(0, 3).join("; "));
+    await page.close();
+
+    // --- the scripted session on the virtual clock ------------------------------------------------
+    const script = fs.readFileSync(path.join(workDir, "script.txt"), "utf8");
+    const session = await open("harness.html", {
+        files: { "/script.txt": script },
+        env: { PAX_SCRIPT: "/script.txt", PAX_TRACE: "/trace.txt", PAX_SOUNDLOG: "/sound.txt",
+               PAX_TRACE_EXTRA: traceExtra, PAX_MAX_SECONDS: "0" },
+    });
+    await session.waitForFunction(() => window.Module && Module.paxExitCode !== undefined, { timeout: guard });
+    const result = await session.evaluate(() => {
+        const canvas = document.getElementById("screen");
+        const pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+        return {
+            code: Module.paxExitCode,
+            trace: FS.readFile("/trace.txt", { encoding: "utf8" }),
+            sound: FS.readFile("/sound.txt", { encoding: "utf8" }),
+            w: canvas.width, h: canvas.height, pixels: Array.from(pixels),
+            ended: getComputedStyle(document.getElementById("ended")).display !== "none",
+        };
+    });
+    fs.writeFileSync(path.join(workDir, "web-trace.txt"), result.trace);
+    fs.writeFileSync(path.join(workDir, "web-sound.txt"), result.sound);
+    const nativeTrace = fs.readFileSync(path.join(workDir, "trace.txt"), "utf8");
+    const channels = (log) => log.replace(/^(.*call=Mix_PlayChannelTimed.*?) result=-?\d+/gm, "$1");
+    const nativeSound = fs.readFileSync(path.join(workDir, "sound.txt"), "utf8");
+    const lines = nativeTrace.split("\n").filter((l) => l).length;
+    let firstDiff = "";
+    if (result.trace !== nativeTrace) {
+        const a = nativeTrace.split("\n"), b = result.trace.split("\n");
+        const i = a.findIndex((l, n) => l !== b[n]);
+        firstDiff = `first difference at frame ${i + 1}: native "${a[i]}", page "${b[i]}"`;
+    }
+    verdict("trace", result.code === 0 && result.trace === nativeTrace && channels(result.sound) === channels(nativeSound) &&
+            lines > 100 && session.problems.length === 0,
+            firstDiff || (result.code !== 0 ? `exit status ${result.code}` :
+            channels(result.sound) !== channels(nativeSound) ? "the mixer logs differ" :
+            session.problems.length ? session.problems.slice(0, 3).join("; ") :
+            `${lines} frames, ${nativeSound.split("\n").length - 1} mixer calls, the same bytes`));
+    verdict("the end", result.ended, "the page says the game has ended and offers to start again");
+
+    const shot = readBmp(path.join(workDir, "last.bmp"));
+    let differ = 0, lit = 0, unwidened = 0;
+    if (shot.w === result.w && shot.h === result.h) {
+        for (let i = 0; i < shot.w * shot.h; i++) {
+            const [r, g, b] = [result.pixels[4 * i], result.pixels[4 * i + 1], result.pixels[4 * i + 2]];
+            const value = to565(r, g, b);
+            if (value !== to565(shot.rgb[3 * i], shot.rgb[3 * i + 1], shot.rgb[3 * i + 2]))
+                differ++;
+            if (value)
+                lit++;
+            // The canvas widens each 5-6-5 value by repeating its top bits.
+            const w = [(value >> 11) << 3 | (value >> 13), ((value >> 5) & 63) << 2 | ((value >> 9) & 3),
+                       (value & 31) << 3 | ((value >> 2) & 7)];
+            if (w[0] !== r || w[1] !== g || w[2] !== b || result.pixels[4 * i + 3] !== 255)
+                unwidened++;
+        }
+    }
+    verdict("canvas", shot.w === result.w && shot.h === result.h && differ === 0 && unwidened === 0 && lit > 1000,
+            `${result.w}x${result.h} against the native ${shot.w}x${shot.h}: ${differ} pixels differ,` +
+            ` ${lit} not black, ${unwidened} not widened exactly`);
+    await session.close();
+
+    // --- held keys on the real clock ----------------------------------------------------------------
+    const live = await open("harness.html", {
+        env: { PAX_CLOCK: "real", PAX_TRACE: "/trace.txt", PAX_MAX_SECONDS: "0" },
+    });
+    const steps = [];
+    const onTitle = await untilFrame(live, (f) => f.GameState === "1");
+    await live.keyboard.down("Space");
+    const playing = await untilFrame(live, (f) => f.GameState === "4");
+    await live.keyboard.up("Space");
+    steps.push(playing ? "Space started a game" : "Space held: no game");
+    let moved = null;
+    if (playing) {
+        const start = await untilFrame(live, () => true);
+        await hold(live, "ArrowRight", 700);
+        const end = await untilFrame(live, () => true);
+        moved = Number(end.playerx) - Number(start.playerx);
+        steps.push(`Right held 700 ms moved the marker ${moved} pixels`);
+    }
+    await live.keyboard.down("Escape");
+    const back = playing ? await untilFrame(live, (f) => f.GameState === "1", 10000 * guardScale) : null;
+    await live.keyboard.up("Escape");
+    steps.push(back ? "Escape went back to the title" : "Escape held: still no title");
+    verdict("keys", onTitle && playing && moved > 0 && back && live.problems.length === 0,
+            live.problems.length ? live.problems.slice(0, 3).join("; ") : steps.join(", "));
+    await live.close();
+} catch (e) {
+    verdict("run", false, e.message);
+} finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(userDataDir, { recursive: true, force: true });
+}
+console.log(`web: ${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
