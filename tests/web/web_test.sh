@@ -4,7 +4,7 @@
 #   tests/web/web_test.sh WEB_DIR NATIVE_DIR
 #
 # WEB_DIR is web-build.sh's folder (default build-web), NATIVE_DIR a native build with the tests
-# (test.sh's build/: game/paxteron and tests/libpaxharness.so). The native harness plays the
+# (test.sh's build/: game/paxteron, tests/libpaxharness.so, the trace bot and libm_check). The native harness plays the
 # scripted session first (its trace, its mixer log and a saved screen of its last frame); then
 # web_test.mjs runs the page's checks against them (its header lists them) and prints the
 # figures. puppeteer-core comes from npm (package.json), installed once into a cache of its
@@ -23,7 +23,8 @@ fail() { echo "web: FAILED: $*"; echo "web: 0 passed, 1 failed"; exit 1; }
 WEB_DIR=$(cd "$1" 2>/dev/null && pwd) || fail "no $1"
 NATIVE_DIR=$(cd "$2" 2>/dev/null && pwd) || fail "no $2"
 for f in "$WEB_DIR/index.html" "$WEB_DIR/harness.html" "$WEB_DIR/paxteron.wasm" "$WEB_DIR/paxteron-harness.wasm" \
-         "$NATIVE_DIR/game/paxteron" "$NATIVE_DIR/tests/libpaxharness.so"; do
+         "$WEB_DIR/game/tests/libm_check.js" "$NATIVE_DIR/game/paxteron" "$NATIVE_DIR/tests/libpaxharness.so" \
+         "$NATIVE_DIR/tests/libm_check"; do
     [ -f "$f" ] || fail "$f is missing (run scripts/web-build.sh, and build $NATIVE_DIR with the tests)"
 done
 
@@ -73,23 +74,61 @@ SCRIPT
 # More of the game's state than the harness traces by default, as the console's comparison has.
 export PAX_TRACE_EXTRA="playerdx:f playerdy:f bossdx:f bossdy:f backy:f henchChance Lvlhenchmen invinsibleUntil CUP CDOWN CLEFT CRIGHT CFIRE CQUIT"
 
-# The native harness's run, with a saved screen of the frame given (0: none).
-native() {
-    local shot=$1
-    cp "$WORK/script.txt" "$WORK/run.txt"
-    [ "$shot" -gt 0 ] && echo "f$shot shot $WORK/last.bmp" >>"$WORK/run.txt"
-    (cd "$NATIVE_DIR/game" && env -i PATH="$PATH" HOME="${HOME:-/}" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        PAX_SCRIPT="$WORK/run.txt" PAX_TRACE="$WORK/trace.txt" PAX_SOUNDLOG="$WORK/sound.txt" \
-        PAX_TRACE_EXTRA="$PAX_TRACE_EXTRA" PAX_MAX_SECONDS=$((60 * ${PAX_GUARD_SCALE:-1})) \
-        LD_PRELOAD="$NATIVE_DIR/tests/libpaxharness.so" ./paxteron >"$WORK/stdout.txt" 2>"$WORK/stderr.txt")
+# The native harness's run of one session into WORK/NAME: run_native NAME SHOT [BOT BOT_ARG],
+# with a saved screen of frame SHOT (0: none).
+run_native() {
+    local name=$1 shot=$2 bot=${3:-} botArg=${4:-} dir="$WORK/$1"
+    mkdir -p "$dir"
+    : >"$dir/run.txt"
+    [ -f "$dir/script.txt" ] && cp "$dir/script.txt" "$dir/run.txt"
+    [ "$shot" -gt 0 ] && echo "f$shot shot $dir/last.bmp" >>"$dir/run.txt"
+    mkdir -p "$dir/shots"
+    local env=(env -i PATH="$PATH" HOME="${HOME:-/}" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+               PAX_SCRIPT="$dir/run.txt" PAX_TRACE="$dir/trace.txt" PAX_SOUNDLOG="$dir/sound.txt"
+               PAX_SHOT_DIR="$dir/shots"
+               PAX_TRACE_EXTRA="$PAX_TRACE_EXTRA" PAX_MAX_SECONDS=$((60 * ${PAX_GUARD_SCALE:-1})))
+    [ -n "$bot" ] && env+=(PAX_BOT="$NATIVE_DIR/tests/$bot" PAX_BOT_ARG="$botArg")
+    (cd "$NATIVE_DIR/game" && "${env[@]}" LD_PRELOAD="$NATIVE_DIR/tests/libpaxharness.so" ./paxteron \
+        >"$dir/stdout.txt" 2>"$dir/stderr.txt") ||
+        fail "the native $name session ended with status $? ($(tail -c 300 "$dir/stderr.txt"))"
 }
-native 0 || fail "the native session ended with status $? ($(tail -c 300 "$WORK/stderr.txt"))"
-frames=$(wc -l <"$WORK/trace.txt")
-cp "$WORK/trace.txt" "$WORK/trace-first.txt"
-native "$frames" || fail "the native session with its saved screen ended with status $?"
-cmp -s "$WORK/trace.txt" "$WORK/trace-first.txt" || fail "the saved screen changed the native trace"
-[ -f "$WORK/last.bmp" ] || fail "the native session saved no screen of frame $frames"
-grep -q " GameState=4 " "$WORK/trace.txt" || fail "the native session never reached play: the comparison would prove little"
+
+# Fails unless the native session NAME shows a frame matching PATTERN: the comparison would
+# prove little otherwise.
+reaches() {
+    grep -qE "$2" "$WORK/$1/trace.txt" || fail "the native $1 session no longer reaches $3: the comparison would prove little"
+}
+
+# The scripted session, then once more with its last frame saved.
+mkdir -p "$WORK/script"
+mv "$WORK/script.txt" "$WORK/script/script.txt"
+run_native script 0
+frames=$(wc -l <"$WORK/script/trace.txt")
+cp "$WORK/script/trace.txt" "$WORK/script/trace-first.txt"
+run_native script "$frames"
+cmp -s "$WORK/script/trace.txt" "$WORK/script/trace-first.txt" || fail "the saved screen changed the native trace"
+[ -f "$WORK/script/last.bmp" ] || fail "the native session saved no screen of frame $frames"
+reaches script " GameState=4 " "play"
+# The console's comparison's bots, linked into the test variant: random play (cuts, claims,
+# henchmen, explosions, lost lives, game overs) and levels won in a row (the level-overs and
+# their fireworks).
+# Their screens are saved every 100 frames, particles and all.
+shots_until() {
+    local f
+    for ((f = 100; f <= $1; f += 100)); do
+        printf 'f%d shot f%05d.bmp\n' "$f" "$f"
+    done
+}
+mkdir -p "$WORK/play" "$WORK/levels"
+shots_until 12000 >"$WORK/play/script.txt"
+shots_until 9000 >"$WORK/levels/script.txt"
+run_native play 0 libpaxtracebot.so "7 12000"
+reaches play " GameState=7 " "a game over"
+reaches play " active_particles=[1-9]" "an explosion"
+run_native levels 0 libpaxtracebot.so "3 9000 300"
+reaches levels " GameState=5 " "a level-over"
+reaches levels " level=3 " "level 3"
+printf '%s\n' "script - -" "play libpaxtracebot.so 7 12000" "levels libpaxtracebot.so 3 9000 300" >"$WORK/sessions.txt"
 
 # A module finds its packages beside itself: the test runs from the cache's folder.
-cp "$HERE/web_test.mjs" "$CACHE/web_test.mjs" && node "$CACHE/web_test.mjs" "$WEB_DIR" "$WORK"
+cp "$HERE/web_test.mjs" "$CACHE/web_test.mjs" && node "$CACHE/web_test.mjs" "$WEB_DIR" "$WORK" "$NATIVE_DIR"
