@@ -49,7 +49,7 @@ BUILD_DIR=$(cd "$BUILD_DIR" && pwd)
 LIBS="$BUILD_DIR/libs"
 WORK="$BUILD_DIR/libs-build"
 
-pax_require emscripten dpkg-dev cmake make
+pax_require emscripten dpkg-dev patch cmake make
 export NODE_PATH=/usr/share/nodejs
 export EMCC_SKIP_SANITY_CHECK=1
 command -v emcc >/dev/null || die "no emcc"

@@ -6,6 +6,7 @@
 // native harness's runs of the sessions (web_test.sh): sessions.txt, and per session a folder
 // with its script.txt, trace.txt and sound.txt (the scripted one also last.bmp).
 // NATIVE_DIR is the native build with tests/libm_check. The checks:
+//   no harness  the page's program holds nothing of the harness or the bots
 //   libm      libm_check (tests/device/libm_check.cpp) built for the page, under node: sin and
 //             cos of the particles' 360 angles give the build machine's bits; so do a sweep
 //             over [-50, 50) and large arguments, against glibc's generic code (on an x86-64
@@ -262,7 +263,21 @@ function sameLibm(name, nativeEnv, words) {
     verdict(name, native.length > 0 && differ === 0, `${differ} of ${native.length} lines differ`);
 }
 
+// Nothing of the harness or the bots in the page's program: the harness's settings and
+// messages, the bots' file names and entry points are in the test variant only.
+function holdsNoHarness() {
+    const marks = ["PAX_SCRIPT", "paxharness", "libpaxtracebot.so", "paxBotFrame"];
+    const found = ["paxteron.wasm", "paxteron.js"].flatMap((f) => {
+        const bytes = fs.readFileSync(path.join(webDir, f));
+        return marks.filter((m) => bytes.includes(m)).map((m) => `${m} in ${f}`);
+    });
+    const variant = fs.readFileSync(path.join(webDir, "paxteron-harness.wasm"));
+    verdict("no harness", found.length === 0 && marks.every((m) => variant.includes(m)),
+            found.length ? found.join(", ") : "the page's program holds none of what the test variant does");
+}
+
 try {
+    holdsNoHarness();
     sameLibm("libm (the particles' angles)", {}, ["step"]);
     sameLibm("libm (sweep, glibc's generic code)", { GLIBC_TUNABLES: "glibc.cpu.hwcaps=-AVX2,-FMA,-FMA4" }, ["sweep", "large"]);
 
@@ -328,10 +343,13 @@ try {
     });
     const steps = [];
     const onTitle = await untilFrame(live, (f) => f.GameState === "1");
-    // A bare press, its key let go at once, still holds its flag for a frame (the title ignores
-    // Left).
+    // A bare press, its key let go in the same moment (both events in one task of the page, so
+    // that no frame can come between), still holds its flag for a frame (the title ignores Left).
     const pressedAt = (await traceOf(live)).length;
-    await live.keyboard.press("ArrowLeft");
+    await live.evaluate(() => {
+        for (const type of ["keydown", "keyup"])
+            window.dispatchEvent(new KeyboardEvent(type, { code: "ArrowLeft", key: "ArrowLeft" }));
+    });
     await sleep(500);
     const seen = (await traceOf(live)).slice(pressedAt).filter((f) => f.CLEFT === "1").length;
     steps.push(`a bare press of Left seen in ${seen} frame(s)`);
