@@ -3,7 +3,8 @@
 #
 # The suite runs three times: the whole of it on the normal build, then the unit tests once more
 # on a build with AddressSanitizer and UndefinedBehaviorSanitizer, then all of it cross-built for
-# the console's mipsel CPU under emulation; then the device build's checks, when asked (below).
+# the console's mipsel CPU under emulation; then the device build's and the web page's checks,
+# when asked (below).
 # The exit status is the suite's. After each stage a report sets every test's time beside its
 # hang guard (tests/guard_report.sh).
 set -u
@@ -34,6 +35,14 @@ if [ "${PAX_DEVICE:-0}" = 1 ] || [ -f "$PAX_ROOT/build-device/runtime/.complete"
     echo "== the device build: static MIPS32 release 1 with soft float, under qemu's 4KEcR1"
     PAX_NATIVE_BUILD="$PAX_ROOT/build" "$PAX_ROOT/scripts/device-build.sh" "$PAX_ROOT/build-device" &&
         "$PAX_ROOT/scripts/device-test.sh" "$PAX_ROOT/build-device" "$PAX_ROOT/build" || status=1
+fi
+
+# The web page (WebAssembly, in headless Chromium) only once its libraries have been built here,
+# or when asked with PAX_WEB=1: building them downloads Debian's sources.
+if [ "${PAX_WEB:-0}" = 1 ] || [ -f "$PAX_ROOT/build-web/libs/.complete" ]; then
+    echo "== the web page: WebAssembly in headless Chromium"
+    PAX_NATIVE_BUILD="$PAX_ROOT/build" "$PAX_ROOT/scripts/web-build.sh" "$PAX_ROOT/build-web" &&
+        "$PAX_ROOT/tests/web/web_test.sh" "$PAX_ROOT/build-web" "$PAX_ROOT/build" || status=1
 fi
 
 exit $status

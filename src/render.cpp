@@ -9,6 +9,7 @@
 #include "game.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // ---------------------------------------------------------------------------------------------
