@@ -132,11 +132,13 @@ std::string shotDir;
 
 std::vector<ScriptEntry> script;
 std::vector<SDL_Event> botQueue;
-FILE *traceFile;
+FILE *traceFile;                    // opened at the first frame (see openOutput)
+bool tracing;
 std::vector<TraceVar> traceVars;
 bool traceVarsResolved;
 
-FILE *soundLog;
+FILE *soundLog;                     // opened at the first mixer call
+bool soundLogging;
 std::mutex soundMutex;
 std::atomic<unsigned long> audioBytesPerSecond;  // of the device the game opened; 0 before
 std::map<const void *, std::string> streamNames;   // SDL_RWops -> file it reads
@@ -474,11 +476,15 @@ std::string nameOf(const std::map<const void *, std::string> &names, const void 
     return it == names.end() ? "?" : it->second;
 }
 
+FILE *openOutput(const char *variable);
+
 // Writes one line of the sound log; the caller holds soundMutex.
 void logSound(const char *call, const char *format, ...)
 {
-    if (!soundLog)
+    if (!soundLogging)
         return;
+    if (!soundLog)
+        soundLog = openOutput("PAX_SOUNDLOG");
     fprintf(soundLog, "tick=%u call=%s", (unsigned)(onGameThread() ? gameNow() : vnow), call);
     if (format && *format) {
         fputc(' ', soundLog);
@@ -567,6 +573,8 @@ void runBot(SDL_Surface *screen, Uint32 tick)
 // ---------------------------------------------------------------------------------------------
 
 // Opens an output file of the harness, line-buffered so that a crash keeps what was written.
+// Each is opened when it is first written: the preload also reaches the processes a launcher
+// runs beside the game (its shell, tee), which must not empty the game's files.
 FILE *openOutput(const char *variable)
 {
     const char *path = getenv(variable);
@@ -596,10 +604,11 @@ void harnessStart()
         shotDir = dir;
     if (const char *path = getenv("PAX_SCRIPT"); path && *path)
         loadScript(path);
-    traceFile = openOutput("PAX_TRACE");
-    if (traceFile)
+    const char *trace = getenv("PAX_TRACE"), *sounds = getenv("PAX_SOUNDLOG");
+    tracing = trace && *trace;
+    if (tracing)
         setUpTraceVars();
-    soundLog = openOutput("PAX_SOUNDLOG");
+    soundLogging = sounds && *sounds;
     if (const char *arg = getenv("PAX_BOT_ARG"))
         botArg = arg;
     if (const char *bot = getenv("PAX_BOT"); bot && *bot)
@@ -707,8 +716,11 @@ void frameShown(SDL_Surface *screen)
         if (!out || SDL_SaveBMP_RW(screen, out, 1) != 0)
             die(123, "cannot save shot %s: %s", e.file.c_str(), SDL_GetError());
     }
-    if (traceFile)
+    if (tracing) {
+        if (!traceFile)
+            traceFile = openOutput("PAX_TRACE");
         traceFrame(tick);
+    }
     if (botFrame)
         runBot(screen, tick);
     if (virtualClock)
