@@ -31,10 +31,11 @@
 //                            shot FILE.bmp       save the real screen at the first flip at or
 //                                                after <when> (a relative FILE is taken in
 //                                                PAX_SHOT_DIR when that is set)
-//                            hold FILE           hold the game's thread, sleeping, until FILE
-//                                                exists (taken in PAX_SHOT_DIR like a shot's):
-//                                                another process can read the screen of the
-//                                                frame just shown, then let the game go on
+//                            hold FILE           once the first flip at or after <when> has
+//                                                reached SDL, hold the game's thread, sleeping,
+//                                                until FILE exists (taken in PAX_SHOT_DIR like
+//                                                a shot's): another process can read the
+//                                                screen of that frame, then let the game go on
 //                            KEY is up, down, left, right, space, lctrl, rctrl, lshift, lalt,
 //                            escape, return, tab, a single letter or digit, or an SDLK number.
 //                            Events are pushed (SDL_PushEvent) when the game polls: every due
@@ -666,7 +667,7 @@ extern "C" int SDL_PollEvent(SDL_Event *event)
         botQueue.clear();
         Uint32 now = gameNow();
         for (ScriptEntry &e : script) {
-            if (e.done || e.action == ACT_SHOT || !isDue(e, now))
+            if (e.done || e.action == ACT_SHOT || e.action == ACT_HOLD || !isDue(e, now))
                 continue;
             e.done = true;
             if (e.action == ACT_DOWN || e.action == ACT_UP)
@@ -677,8 +678,6 @@ extern "C" int SDL_PollEvent(SDL_Event *event)
                 sleepReal(e.value);
             else if (e.action == ACT_AUDIO)
                 holdForAudio(e.value);
-            else if (e.action == ACT_HOLD)
-                holdForFile(e.file);
         }
     }
     return next(real, "SDL_PollEvent")(event);
@@ -727,6 +726,18 @@ void frameShown(SDL_Surface *screen)
         advance(frameCost);
 }
 
+// Holds the game after a frame has reached SDL, for every due hold.
+void holdsAfterFrame()
+{
+    Uint32 tick = gameNow();
+    for (ScriptEntry &e : script) {
+        if (e.done || e.action != ACT_HOLD || !isDue(e, tick))
+            continue;
+        e.done = true;
+        holdForFile(e.file);
+    }
+}
+
 // Whether a call that shows the screen is one of the game's frames: on its thread, not one of
 // the flips SDL makes while it sets a mode, and not inside a flip already counted.
 bool isGameFrame()
@@ -746,6 +757,7 @@ extern "C" int SDL_Flip(SDL_Surface *screen)
     flipDepth++;
     int result = next(real, "SDL_Flip")(screen);
     flipDepth--;
+    holdsAfterFrame();
     return result;
 }
 
@@ -753,9 +765,13 @@ extern "C" int SDL_Flip(SDL_Surface *screen)
 extern "C" void SDL_UpdateRects(SDL_Surface *screen, int numrects, SDL_Rect *rects)
 {
     static void (*real)(SDL_Surface *, int, SDL_Rect *);
-    if (isGameFrame())
-        frameShown(screen);
+    if (!isGameFrame()) {
+        next(real, "SDL_UpdateRects")(screen, numrects, rects);
+        return;
+    }
+    frameShown(screen);
     next(real, "SDL_UpdateRects")(screen, numrects, rects);
+    holdsAfterFrame();
 }
 
 // ---------------------------------------------------------------------------------------------
