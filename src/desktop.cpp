@@ -180,8 +180,9 @@ static bool boxesMeet(const Box &a, const Box &b)
            b.y0 <= a.y1 + ROW_REACH;
 }
 
-// Adds the changed pixels [first, last] of row sy: to a box it meets, to a box of its own, or,
-// with every box taken, to the box that grows the least by it.
+// Adds the changed pixels [first, last] of row sy to a box it meets, or to a box of its own.
+// With every box taken, whatever sends the fewest pixels that did not change: the span joins
+// the box it grows least, or the two boxes closest to each other become one and free a box.
 static void addSpan(Changes &c, int sy, int first, int last)
 {
     Box span = {first, last, sy, sy};
@@ -194,16 +195,30 @@ static void addSpan(Changes &c, int sy, int first, int last)
         c.box[c.count++] = span;
         return;
     }
-    int best = 0;
-    long growth = -1;
+    int bi = 0, bj = -1;
+    long best = -1;
     for (int i = 0; i < c.count; i++) {
-        long g = boxArea(boxUnion(c.box[i], span)) - boxArea(c.box[i]);
-        if (growth < 0 || g < growth) {
-            growth = g;
-            best = i;
+        long grow = boxArea(boxUnion(c.box[i], span)) - boxArea(c.box[i]) - boxArea(span);
+        if (best < 0 || grow < best) {
+            best = grow;
+            bi = i;
+            bj = -1;
+        }
+        for (int j = i + 1; j < c.count; j++) {
+            long join = boxArea(boxUnion(c.box[i], c.box[j])) - boxArea(c.box[i]) - boxArea(c.box[j]);
+            if (join < best) {
+                best = join;
+                bi = i;
+                bj = j;
+            }
         }
     }
-    c.box[best] = boxUnion(c.box[best], span);
+    if (bj < 0) {
+        c.box[bi] = boxUnion(c.box[bi], span);
+        return;
+    }
+    c.box[bi] = boxUnion(c.box[bi], c.box[bj]);
+    c.box[bj] = span;
 }
 
 // Merges boxes that grew into each other, so that no pixel is sent twice.
