@@ -91,7 +91,8 @@ paxteron() {
     measure "Paxteron title" "$gpid"
     xdotool mousemove --window "$w" 480 360 key --window "$w" space 2>/dev/null
     measure "Paxteron play" "$gpid"
-    kill "$gpid"
+    # In play a quit only goes back to the title: the figures are taken, so it is simply ended.
+    kill -KILL "$gpid"
     wait "$gpid" 2>/dev/null
     gpid=
 }
@@ -111,7 +112,7 @@ kbounce() {
     measure "KBounce welcome" "$pid"
     xdotool mousemove --window "$w" 480 360 click 1 2>/dev/null
     measure "KBounce game" "$pid"
-    kill "$pid"
+    kill -KILL "$pid"
     wait "$session" 2>/dev/null
     gpid=
 }

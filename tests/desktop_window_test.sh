@@ -17,6 +17,12 @@
 # and on two more screens: 1366x768x24, where "auto" gives 640x480; 1920x1080 at depth 16,
 # where scale 3 shows the same enlarged picture.
 #
+# On both 1920x1080 screens (24 and 16 bits) a stretch of 175 frames at scale 3 follows: the
+# animated title, the level's start and play with moving opponents and a claim. A flip there
+# sends the X server only the rectangles that changed, so each frame the harness saves is
+# compared with what the X server shows once the game has shown it (the harness holds the game
+# until then): a rectangle missed or misplaced leaves stale pixels that the next frames show.
+#
 # Every run is the real game under the harness in virtual time, with SDL's X11 driver: the
 # script saves the 100th frame (on the title) and then holds the game in the harness's wait, so
 # that frame stays on the screen while the window is read (xdotool, xwininfo, xprop) and saved
@@ -84,6 +90,29 @@ complete() {
     [ -s "$1" ] && [ "$(od -An -t u4 -j 2 -N 4 "$1" | tr -d ' ')" = "$(stat -c %s "$1")" ]
 }
 
+# Starts the game on the script $work/script with the harness's hang guard GUARD (seconds) and
+# the given settings (NAME=value, or -u NAME); sets pid.
+launch() {
+    local guard=$1
+    shift
+    (cd "$ready" && exec env -u PAXTERON_SCALE -u PAXTERON_FULLSCREEN "$@" SDL_VIDEODRIVER=x11 \
+        SDL_AUDIODRIVER=dummy LD_PRELOAD="$harness" PAX_SCRIPT="$work/script" PAX_MAX_SECONDS="$guard" \
+        LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions:print_suppressions=0" \
+        "$game") >"$work/out" 2>"$work/err" &
+    pid=$!
+}
+
+# Waits until the game has saved the frame FILE, which WHAT names in a failure.
+await() {
+    local file=$1 what=$2
+    for _ in $(seq "$((100 * waits))"); do
+        complete "$file" && return 0
+        kill -0 "$pid" 2>/dev/null || fail "$what: the game ended before it"
+        sleep 0.01
+    done
+    fail "hang guard: $what: not saved within $waits s"
+}
+
 # Starts the game with the given settings (NAME=value, or -u NAME) and waits until its 100th
 # frame is saved as NAME.bmp and held on the screen; sets pid and wid.
 start() {
@@ -92,18 +121,8 @@ start() {
     stop
     rm -f "$work/$name.bmp"
     printf 'f100 shot %s\nf100 wait %d\n' "$work/$name.bmp" $((1000 * waits)) >"$work/script"
-    (cd "$ready" && exec env -u PAXTERON_SCALE -u PAXTERON_FULLSCREEN "$@" SDL_VIDEODRIVER=x11 \
-        SDL_AUDIODRIVER=dummy LD_PRELOAD="$harness" PAX_SCRIPT="$work/script" \
-        PAX_MAX_SECONDS=$((waits + 10)) \
-        LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions:print_suppressions=0" \
-        "$game") >"$work/out" 2>"$work/err" &
-    pid=$!
-    for _ in $(seq "$((10 * waits))"); do
-        complete "$work/$name.bmp" && break
-        kill -0 "$pid" 2>/dev/null || fail "$name: the game ended before its 100th frame"
-        sleep 0.1
-    done
-    complete "$work/$name.bmp" || fail "hang guard: $name: no 100th frame within $waits s"
+    launch $((waits + 10)) "$@"
+    await "$work/$name.bmp" "$name: the 100th frame"
     wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
     [ -n "$wid" ] || fail "$name: no visible window of the game"
 }
@@ -173,30 +192,18 @@ stretch() {
     {
         echo "$stretch_keys"
         for f in $(stretch_frames); do
-            printf 'f%d shot %s
-f%d hold %s
-' "$f" "$work/$name/$f.bmp" "$f" "$work/$name/$f.go"
+            printf 'f%d shot %s\nf%d hold %s\n' "$f" "$work/$name/$f.bmp" "$f" "$work/$name/$f.go"
         done
-        printf 'f340 quit
-f350 quit
-'
+        printf 'f340 quit\nf350 quit\n'
     } >"$work/script"
-    (cd "$ready" && exec env -u PAXTERON_SCALE -u PAXTERON_FULLSCREEN "$@" SDL_VIDEODRIVER=x11 \
-        SDL_AUDIODRIVER=dummy LD_PRELOAD="$harness" PAX_SCRIPT="$work/script" PAX_TRACE="$work/$name.trace" \
-        PAX_MAX_SECONDS=$((20 * waits)) \
-        LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions:print_suppressions=0" \
-        "$game") >"$work/out" 2>"$work/err" &
-    pid=$!
+    launch $((20 * waits)) "$@" PAX_TRACE="$work/$name.trace"
     local count=0
     for f in $(stretch_frames); do
-        for _ in $(seq "$((10 * waits))"); do
-            complete "$work/$name/$f.bmp" && break
-            kill -0 "$pid" 2>/dev/null || fail "$name: the game ended before frame $f"
-            sleep 0.01
-        done
-        complete "$work/$name/$f.bmp" || fail "hang guard: $name: no frame $f within $waits s"
-        [ -n "${wid:-}" ] && [ "$count" != 0 ] || wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
-        [ -n "$wid" ] || fail "$name: no visible window of the game"
+        await "$work/$name/$f.bmp" "$name: frame $f"
+        if [ "$count" = 0 ]; then
+            wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+            [ -n "$wid" ] || fail "$name: no visible window of the game"
+        fi
         import -window "$wid" "BMP3:$work/$name/$f-x.bmp" 2>/dev/null || fail "$name: frame $f: import failed"
         said=$("$paxshot" "$compare" "$work/$name/$f-x.bmp" "$work/$name/$f.bmp" 1 0 0) ||
             fail "$name: frame $f: the window does not show the frame the game showed: $said"
