@@ -107,21 +107,21 @@ void desktopForget()
     shown = nullptr;
 }
 
-// Enlarges a 16-bit picture, centred, onto the real screen; false when the picture is not one the
-// converter takes (then SDL's own blit shows it, as in the console's mode). On a software screen,
-// which keeps what it was given, only what changed since the last flip is converted; a screen SDL
-// may swap or lose gets the whole picture every time.
-bool desktopShow(SDL_Surface *picture, SDL_Surface *screen, int scale)
+// Enlarges a 16-bit picture, centred, onto the real screen. On a software screen, which keeps
+// what it was given, only what changed since the last flip is converted and the changed
+// rectangles are returned; a screen SDL may swap or lose gets the whole picture every time.
+int desktopShow(SDL_Surface *picture, SDL_Surface *screen, int scale, SDL_Rect *changed)
 {
     int n = scale;
     if (n < 1 || picture->format->BytesPerPixel != 2 || picture->w * n > screen->w || picture->h * n > screen->h)
-        return false;
+        return DESKTOP_REFUSED;
     if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) < 0)
-        return false;
+        return DESKTOP_REFUSED;
     int x = (screen->w - picture->w * n) / 2, y = (screen->h - picture->h * n) / 2;
     bool keeps = !(screen->flags & (SDL_HWSURFACE | SDL_DOUBLEBUF));
+    int result = DESKTOP_WHOLE;
     if (shown && keeps && shown_w == picture->w && shown_h == picture->h) {
-        enlargeChanges(picture, screen, x, y, n, shown);
+        result = enlargeChanges(picture, screen, x, y, n, shown, changed);
     } else {
         enlargePicture(picture, screen, x, y, n);
         desktopForget();
@@ -136,7 +136,126 @@ bool desktopShow(SDL_Surface *picture, SDL_Surface *screen, int scale)
     }
     if (SDL_MUSTLOCK(screen))
         SDL_UnlockSurface(screen);
-    return true;
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// What changed: the changed row spans gathered into a few boxes of the picture.
+// ---------------------------------------------------------------------------------------------
+
+// A span joins a box that it touches or nearly touches: rows at most ROW_REACH below the box's
+// last, columns at most COLUMN_REACH beside it. A sprite's rows, the trail and a line of text
+// each come out as one box; things far apart get boxes of their own, so that little is sent
+// that did not change.
+static const int ROW_REACH = 4;
+static const int COLUMN_REACH = 16;
+
+// A box of the picture in pixels, both ends included.
+struct Box {
+    int x0, x1, y0, y1;
+};
+
+// The boxes of one flip, filled from the top row down.
+struct Changes {
+    Box box[DESKTOP_MAX_RECTS];
+    int count;
+};
+
+static long boxArea(const Box &b)
+{
+    return (long)(b.x1 - b.x0 + 1) * (b.y1 - b.y0 + 1);
+}
+
+static Box boxUnion(const Box &a, const Box &b)
+{
+    Box u = {a.x0 < b.x0 ? a.x0 : b.x0, a.x1 > b.x1 ? a.x1 : b.x1, a.y0 < b.y0 ? a.y0 : b.y0,
+             a.y1 > b.y1 ? a.y1 : b.y1};
+    return u;
+}
+
+// Whether two boxes overlap or are near enough to be one.
+static bool boxesMeet(const Box &a, const Box &b)
+{
+    return a.x0 <= b.x1 + COLUMN_REACH && b.x0 <= a.x1 + COLUMN_REACH && a.y0 <= b.y1 + ROW_REACH &&
+           b.y0 <= a.y1 + ROW_REACH;
+}
+
+// Adds the changed pixels [first, last] of row sy to a box it meets, or to a box of its own.
+// With every box taken, whatever sends the fewest pixels that did not change: the span joins
+// the box it grows least, or the two boxes closest to each other become one and free a box.
+static void addSpan(Changes &c, int sy, int first, int last)
+{
+    Box span = {first, last, sy, sy};
+    for (int i = 0; i < c.count; i++)
+        if (boxesMeet(c.box[i], span)) {
+            c.box[i] = boxUnion(c.box[i], span);
+            return;
+        }
+    if (c.count < DESKTOP_MAX_RECTS) {
+        c.box[c.count++] = span;
+        return;
+    }
+    int bi = 0, bj = -1;
+    long best = -1;
+    for (int i = 0; i < c.count; i++) {
+        long grow = boxArea(boxUnion(c.box[i], span)) - boxArea(c.box[i]) - boxArea(span);
+        if (best < 0 || grow < best) {
+            best = grow;
+            bi = i;
+            bj = -1;
+        }
+        for (int j = i + 1; j < c.count; j++) {
+            long join = boxArea(boxUnion(c.box[i], c.box[j])) - boxArea(c.box[i]) - boxArea(c.box[j]);
+            if (join < best) {
+                best = join;
+                bi = i;
+                bj = j;
+            }
+        }
+    }
+    if (bj < 0) {
+        c.box[bi] = boxUnion(c.box[bi], span);
+        return;
+    }
+    c.box[bi] = boxUnion(c.box[bi], c.box[bj]);
+    c.box[bj] = span;
+}
+
+// Merges boxes that grew into each other, so that no pixel is sent twice.
+static void mergeBoxes(Changes &c)
+{
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (int i = 0; i < c.count && !merged; i++)
+            for (int j = i + 1; j < c.count && !merged; j++)
+                if (boxesMeet(c.box[i], c.box[j])) {
+                    c.box[i] = boxUnion(c.box[i], c.box[j]);
+                    c.box[j] = c.box[--c.count];
+                    merged = true;
+                }
+    }
+}
+
+// The boxes as rectangles of the screen: enlarged n times, moved to (x, y), within the screen.
+static int screenRects(const Changes &c, int x, int y, int n, const SDL_Surface *screen, SDL_Rect *rects)
+{
+    int count = 0;
+    for (int i = 0; i < c.count; i++) {
+        int left = x + c.box[i].x0 * n, top = y + c.box[i].y0 * n;
+        int right = x + (c.box[i].x1 + 1) * n, bottom = y + (c.box[i].y1 + 1) * n;
+        left = left < 0 ? 0 : left;
+        top = top < 0 ? 0 : top;
+        right = right > screen->w ? screen->w : right;
+        bottom = bottom > screen->h ? screen->h : bottom;
+        if (left >= right || top >= bottom)
+            continue;
+        rects[count].x = (Sint16)left;
+        rects[count].y = (Sint16)top;
+        rects[count].w = (Uint16)(right - left);
+        rects[count].h = (Uint16)(bottom - top);
+        count++;
+    }
+    return count;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -286,8 +405,8 @@ static bool changedSpan(const Uint16 *a, const Uint16 *b, int w, int &first, int
 }
 
 // Enlarges every row (shown null), or only the changed part of each row against `shown`, which
-// it then brings up to date.
-template <int N> static void enlargeRows(const Enlarging &e, Uint16 *shown)
+// it then brings up to date, gathering the changed spans into `changes`.
+template <int N> static void enlargeRows(const Enlarging &e, Uint16 *shown, Changes *changes)
 {
     int w = e.src->w;
     for (int sy = 0; sy < e.src->h; sy++) {
@@ -302,11 +421,12 @@ template <int N> static void enlargeRows(const Enlarging &e, Uint16 *shown)
             continue;
         enlargeSpan<N>(e, sy, first, last - first + 1);
         memcpy(was + first, s + first, (size_t)(last - first + 1) * 2);
+        addSpan(*changes, sy, first, last);
     }
 }
 
 // Runs the converter with the scale as a constant for the common scales.
-static void enlarge(SDL_Surface *src, SDL_Surface *dst, int x, int y, int n, Uint16 *shown)
+static void enlarge(SDL_Surface *src, SDL_Surface *dst, int x, int y, int n, Uint16 *shown, Changes *changes)
 {
     int bytes = dst->format->BytesPerPixel;
     if (src->format->BytesPerPixel != 2 || bytes < 2 || bytes > 4 || n < 1)
@@ -316,13 +436,13 @@ static void enlarge(SDL_Surface *src, SDL_Surface *dst, int x, int y, int n, Uin
     Enlarging e = {src, dst, x, y, n, bytes,
                    bytes == 2 && s->Rmask == d->Rmask && s->Gmask == d->Gmask && s->Bmask == d->Bmask};
     switch (n) {
-    case 1: enlargeRows<1>(e, shown); break;
-    case 2: enlargeRows<2>(e, shown); break;
-    case 3: enlargeRows<3>(e, shown); break;
-    case 4: enlargeRows<4>(e, shown); break;
-    case 5: enlargeRows<5>(e, shown); break;
-    case 6: enlargeRows<6>(e, shown); break;
-    default: enlargeRows<0>(e, shown); break;
+    case 1: enlargeRows<1>(e, shown, changes); break;
+    case 2: enlargeRows<2>(e, shown, changes); break;
+    case 3: enlargeRows<3>(e, shown, changes); break;
+    case 4: enlargeRows<4>(e, shown, changes); break;
+    case 5: enlargeRows<5>(e, shown, changes); break;
+    case 6: enlargeRows<6>(e, shown, changes); break;
+    default: enlargeRows<0>(e, shown, changes); break;
     }
 }
 
@@ -332,13 +452,20 @@ static void enlarge(SDL_Surface *src, SDL_Surface *dst, int x, int y, int n, Uin
 // picture fits dst and locks dst when it must; nothing else of dst is written.
 void enlargePicture(SDL_Surface *src, SDL_Surface *dst, int x, int y, int n)
 {
-    enlarge(src, dst, x, y, n, nullptr);
+    enlarge(src, dst, x, y, n, nullptr, nullptr);
 }
 
 // The same for a picture that dst shows already as it was before: `shown` holds that earlier
 // picture (src's w x h pixels, rows packed), and only the part of each row from its first to
-// its last changed pixel is converted. `shown` is then brought up to date.
-void enlargeChanges(SDL_Surface *src, SDL_Surface *dst, int x, int y, int n, Uint16 *shown)
+// its last changed pixel is converted. `shown` is then brought up to date. Returns how many
+// rectangles of dst, at most DESKTOP_MAX_RECTS, hold every pixel that changed, and writes them
+// to `changed` when it is given.
+int enlargeChanges(SDL_Surface *src, SDL_Surface *dst, int x, int y, int n, Uint16 *shown, SDL_Rect *changed)
 {
-    enlarge(src, dst, x, y, n, shown);
+    Changes changes;
+    changes.count = 0;
+    enlarge(src, dst, x, y, n, shown, &changes);
+    mergeBoxes(changes);
+    SDL_Rect rects[DESKTOP_MAX_RECTS];
+    return screenRects(changes, x, y, n, dst, changed ? changed : rects);
 }

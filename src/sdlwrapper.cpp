@@ -9,8 +9,9 @@
 //
 // Desktop mode (desktop.cpp): with PAXTERON_SCALE set the real screen is a window (or the whole
 // desktop) in the display's own format, and every flip has the desktop module enlarge the game's
-// 16-bit picture into it. SDL_DisplayFormat then answers with the game's 16-bit format, so that
-// the pictures blit onto the game's surface without conversion, as on the console. Without
+// 16-bit picture into it; only the rectangles that changed are then sent to the display, with
+// SDL_UpdateRects. SDL_DisplayFormat answers with the game's 16-bit format, so that the
+// pictures blit onto the game's surface without conversion, as on the console. Without
 // PAXTERON_SCALE (or with it empty) none of this runs, SDL_DisplayFormat is SDL's own, and the
 // console's behaviour is unchanged.
 
@@ -124,8 +125,16 @@ extern "C" int SDL_Flip(SDL_Surface *surface)
     if (!real)
         return flip ? flip(surface) : -1;
     if (picture_scale) {
-        if (desktopShow(surface, real, picture_scale))
+        // Only the rectangles that changed go to the display; a flip where nothing changed
+        // hands it none. The whole screen goes where it may not hold the last picture.
+        SDL_Rect changed[DESKTOP_MAX_RECTS];
+        int count = desktopShow(surface, real, picture_scale, changed);
+        if (count == DESKTOP_WHOLE)
             return flip(real);
+        if (count >= 0) {
+            SDL_UpdateRects(real, count, changed);
+            return 0;
+        }
         desktopForget();
     }
     SDL_Rect at;

@@ -4,7 +4,9 @@
 # as in the ready folder, menu entry, icons as the build's, manual page, copyright, changelog) with the right
 # modes; its Depends come from the linked libraries. Unpacked into a scratch root (dpkg -x), its
 # launcher, started from another folder and through a symbolic link, runs the packaged binary in
-# the packaged data folder and sets PAXTERON_SCALE=auto only when the variable is unset; under
+# the packaged data folder and sets PAXTERON_SCALE=auto only when the variable is unset, passes
+# the game's output through as it comes, and starts the game once more without sound after it
+# found no sound device (and only then); under
 # the whole-program harness the game shows its title from the packaged data, quits there and
 # ends with status 0. lintian reports no error and no warning.
 #
@@ -123,23 +125,46 @@ exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/paxteron.desktop"
 data_dir=$(cd "$root/usr/share/games/paxteron" && pwd -P)
 binary=$(cd "$root/usr/lib/games/paxteron" && pwd -P)/paxteron
 
-# Starts LAUNCHER (with the environment change ENV, "NAME=value" or "-u NAME") from another
-# folder without the harness, checks the game's folder, program and PAXTERON_SCALE, and ends it
-# with SIGTERM once SDL has taken that signal over: status 0.
+# The process id of the packaged game running below the launcher PID (the launcher itself once
+# it has exec'd the game), or nothing yet.
+game_below() {
+    local p=$1 child
+    if [ "$(readlink "/proc/$p/exe" 2>/dev/null)" = "$binary" ]; then
+        echo "$p"
+        return
+    fi
+    for child in $(cat /proc/"$p"/task/*/children 2>/dev/null); do
+        game_below "$child"
+    done
+}
+
+# Starts LAUNCHER (with the environment change ENV, "NAME=value" or "-u NAME", and the audio
+# driver AUDIO) from another folder without the harness, checks the game's folder, program,
+# PAXTERON_SCALE and SDL_AUDIODRIVER, that its output passes through while it runs, and ends it
+# with SIGTERM once SDL has taken that signal over: the launcher's status is the game's, 0. A
+# driver that cannot open ("nosuch") makes the launcher say so in one line and start the game
+# once more with the dummy driver.
 check_launch() {
-    local what=$1 launcher=$2 env=$3 scale=$4 status cwd exe got caught=
+    local what=$1 launcher=$2 env=$3 scale=$4 audio=${5:-dummy} status cwd got game caught=
+    local notice="" driver=$audio
+    if [ "$audio" != dummy ]; then
+        notice="no sound device: playing without sound"
+        driver=dummy
+    fi
     mkdir -p "$work/elsewhere"
-    (cd "$work/elsewhere" && env $env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    (cd "$work/elsewhere" && env $env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER="$audio" \
         LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions:print_suppressions=0" \
         "$launcher") >"$work/out" 2>"$work/err" &
     pid=$!
-    # The subshell's process becomes the launcher (the last command of a subshell is exec'd),
-    # which execs the game, so the id stays the same. SDL installs its SIGTERM handler when the
-    # video starts. The waits are hang guards, far beyond what a slow start needs.
+    # The launcher runs the game as its child and watches its output (or, once it starts it
+    # without sound, becomes it). SDL installs its SIGTERM handler when the video starts. The
+    # waits are hang guards, far beyond what a slow start needs.
     for _ in $(seq "$waits"); do
         kill -0 "$pid" 2>/dev/null || break
-        if [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$binary" ] &&
-           (( 0x$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$pid/status" 2>/dev/null || echo 0) & 0x4000 )); then
+        game=$(game_below "$pid" | head -1)
+        if [ -n "$game" ] &&
+           [ "$(tr '\0' '\n' 2>/dev/null <"/proc/$game/environ" | sed -n 's/^SDL_AUDIODRIVER=//p')" = "$driver" ] &&
+           (( 0x$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$game/status" 2>/dev/null || echo 0) & 0x4000 )); then
             caught=yes
             break
         fi
@@ -152,11 +177,14 @@ check_launch() {
         pid=
         fail "$what: the game did not start (status $status); stderr: $(cat "$work/err")"
     fi
-    cwd=$(readlink "/proc/$pid/cwd")
-    got=$(tr '\0' '\n' <"/proc/$pid/environ" | sed -n 's/^PAXTERON_SCALE=/=/p')
+    cwd=$(readlink "/proc/$game/cwd")
+    got=$(tr '\0' '\n' <"/proc/$game/environ" | sed -n 's/^PAXTERON_SCALE=/=/p')
     [ "$cwd" = "$data_dir" ] || fail "$what: the game runs in $cwd, not in $data_dir"
     [ "$got" = "$scale" ] || fail "$what: the game got PAXTERON_SCALE${got:- unset}, expected PAXTERON_SCALE${scale:- unset}"
-    kill -TERM "$pid"
+    # The video is set, so the game has written its line: it shows while the game still runs.
+    grep -qx "Wrapper SDL_SetVideoMode!" "$work/out" ||
+        fail "$what: the game's output did not pass through while it ran: '$(cat "$work/out")'"
+    kill -TERM "$game"
     for _ in $(seq "$waits"); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
@@ -166,20 +194,37 @@ check_launch() {
     status=$?
     pid=
     [ "$status" = 0 ] || fail "$what: exit status $status after SIGTERM, not 0; stderr: $(cat "$work/err")"
+    [ "$(cat "$work/err")" = "$notice" ] || fail "$what: standard error is '$(cat "$work/err")', expected '$notice'"
+    if [ "$audio" != dummy ]; then
+        [ "$(cat "$work/out")" = "$(printf 'Wrapper SDL_SetVideoMode!\nUnable to open audio!\nWrapper SDL_SetVideoMode!')" ] ||
+            fail "$what: standard output is not the game's two starts: '$(cat "$work/out")'"
+        echo "$what: the audio driver failed, one line said so, the game ran again without sound"
+    fi
     echo "$what: the game ran in the data folder with PAXTERON_SCALE${scale:- unset}; status 0"
 }
 
 mkdir -p "$work/links"
 ln -s "$root/usr/games/paxteron" "$work/links/paxteron"
-# what | launcher | environment change | PAXTERON_SCALE seen by the game ('=value', '' unset)
-while IFS='|' read -r what launcher env scale; do
-    check_launch "$what" "$launcher" "$env" "$scale"
+# what | launcher | environment change | PAXTERON_SCALE seen by the game ('=value', '' unset) |
+# the audio driver asked for (dummy when empty)
+while IFS='|' read -r what launcher env scale audio; do
+    check_launch "$what" "$launcher" "$env" "$scale" "$audio"
 done <<EOF
-unset|$root/usr/games/paxteron|-u PAXTERON_SCALE|=auto
-empty, kept|$root/usr/games/paxteron|PAXTERON_SCALE=|=
-a number, kept|$root/usr/games/paxteron|PAXTERON_SCALE=2|=2
-through a symbolic link|$work/links/paxteron|-u PAXTERON_SCALE|=auto
+unset|$root/usr/games/paxteron|-u PAXTERON_SCALE|=auto|
+empty, kept|$root/usr/games/paxteron|PAXTERON_SCALE=|=|
+a number, kept|$root/usr/games/paxteron|PAXTERON_SCALE=2|=2|
+through a symbolic link|$work/links/paxteron|-u PAXTERON_SCALE|=auto|
+no sound device|$root/usr/games/paxteron|-u PAXTERON_SCALE|=auto|nosuch
 EOF
+
+# A start that fails otherwise is not retried: the video driver refused, the game's status as
+# it is, nothing more said.
+(cd "$work/elsewhere" && SDL_VIDEODRIVER=nosuch SDL_AUDIODRIVER=nosuch "$root/usr/games/paxteron") >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" = 255 ] || fail "no video: the launcher's status is $status, not the game's 255"
+[ ! -s "$work/out" ] || fail "no video: standard output: '$(cat "$work/out")'"
+[ ! -s "$work/err" ] || fail "no video: standard error: $(cat "$work/err")"
+echo "no video: the game's status 255 as it is, nothing said"
 
 # Under the harness: the title from the packaged data, a quit there, status 0. The console mode
 # (PAXTERON_SCALE set and empty) keeps the saved screen at the 400x240 the screen checks read.

@@ -17,6 +17,12 @@
 # and on two more screens: 1366x768x24, where "auto" gives 640x480; 1920x1080 at depth 16,
 # where scale 3 shows the same enlarged picture.
 #
+# On both 1920x1080 screens (24 and 16 bits) a stretch of 175 frames at scale 3 follows: the
+# animated title, the level's start and play with moving opponents and a claim. A flip there
+# sends the X server only the rectangles that changed, so each frame the harness saves is
+# compared with what the X server shows once the game has shown it (the harness holds the game
+# until then): a rectangle missed or misplaced leaves stale pixels that the next frames show.
+#
 # Every run is the real game under the harness in virtual time, with SDL's X11 driver: the
 # script saves the 100th frame (on the title) and then holds the game in the harness's wait, so
 # that frame stays on the screen while the window is read (xdotool, xwininfo, xprop) and saved
@@ -84,6 +90,29 @@ complete() {
     [ -s "$1" ] && [ "$(od -An -t u4 -j 2 -N 4 "$1" | tr -d ' ')" = "$(stat -c %s "$1")" ]
 }
 
+# Starts the game on the script $work/script with the harness's hang guard GUARD (seconds) and
+# the given settings (NAME=value, or -u NAME); sets pid.
+launch() {
+    local guard=$1
+    shift
+    (cd "$ready" && exec env -u PAXTERON_SCALE -u PAXTERON_FULLSCREEN "$@" SDL_VIDEODRIVER=x11 \
+        SDL_AUDIODRIVER=dummy LD_PRELOAD="$harness" PAX_SCRIPT="$work/script" PAX_MAX_SECONDS="$guard" \
+        LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions:print_suppressions=0" \
+        "$game") >"$work/out" 2>"$work/err" &
+    pid=$!
+}
+
+# Waits until the game has saved the frame FILE, which WHAT names in a failure.
+await() {
+    local file=$1 what=$2
+    for _ in $(seq "$((100 * waits))"); do
+        complete "$file" && return 0
+        kill -0 "$pid" 2>/dev/null || fail "$what: the game ended before it"
+        sleep 0.01
+    done
+    fail "hang guard: $what: not saved within $waits s"
+}
+
 # Starts the game with the given settings (NAME=value, or -u NAME) and waits until its 100th
 # frame is saved as NAME.bmp and held on the screen; sets pid and wid.
 start() {
@@ -92,18 +121,8 @@ start() {
     stop
     rm -f "$work/$name.bmp"
     printf 'f100 shot %s\nf100 wait %d\n' "$work/$name.bmp" $((1000 * waits)) >"$work/script"
-    (cd "$ready" && exec env -u PAXTERON_SCALE -u PAXTERON_FULLSCREEN "$@" SDL_VIDEODRIVER=x11 \
-        SDL_AUDIODRIVER=dummy LD_PRELOAD="$harness" PAX_SCRIPT="$work/script" \
-        PAX_MAX_SECONDS=$((waits + 10)) \
-        LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions:print_suppressions=0" \
-        "$game") >"$work/out" 2>"$work/err" &
-    pid=$!
-    for _ in $(seq "$((10 * waits))"); do
-        complete "$work/$name.bmp" && break
-        kill -0 "$pid" 2>/dev/null || fail "$name: the game ended before its 100th frame"
-        sleep 0.1
-    done
-    complete "$work/$name.bmp" || fail "hang guard: $name: no 100th frame within $waits s"
+    launch $((waits + 10)) "$@"
+    await "$work/$name.bmp" "$name: the 100th frame"
     wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
     [ -n "$wid" ] || fail "$name: no visible window of the game"
 }
@@ -139,6 +158,70 @@ capture() {
         sleep 0.1
     done
     fail "$name: the screen did not show the saved frame within $waits s: $said"
+}
+
+# The stretch of frames compared one by one: the animated title, the press of fire, the level's
+# start (its areas flashing), and play: the marker leaves the starting line, draws a U below it
+# and closes it, which claims the area inside; the opponents move all the while. The cut is the
+# one this field allows: the game is deterministic, and the trace shows the claim was made.
+stretch_keys='f101 down space
+f103 up space
+f235 down space
+f235 down down
+f255 up down
+f255 down right
+f285 up right
+f285 down up
+f310 up up
+f310 up space'
+stretch_frames() {
+    seq 61 100          # the title, every frame
+    seq 101 4 227       # the level's start
+    seq 228 330         # play, every frame, through the claim at about frame 305
+}
+
+# Plays the stretch with the settings given and compares every frame the harness saves with
+# what the X server shows of the window once the game has shown it: the harness holds the game
+# after that frame until the comparison is done. "565" compares as 5-6-5 values. Each frame
+# must match at once; nothing is waited for but the game reaching the frame.
+stretch() {
+    local name=$1 compare=$2 f said
+    shift 2
+    stop
+    mkdir -p "$work/$name"
+    {
+        echo "$stretch_keys"
+        for f in $(stretch_frames); do
+            printf 'f%d shot %s\nf%d hold %s\n' "$f" "$work/$name/$f.bmp" "$f" "$work/$name/$f.go"
+        done
+        printf 'f340 quit\nf350 quit\n'
+    } >"$work/script"
+    launch $((20 * waits)) "$@" PAX_TRACE="$work/$name.trace"
+    local count=0
+    for f in $(stretch_frames); do
+        await "$work/$name/$f.bmp" "$name: frame $f"
+        if [ "$count" = 0 ]; then
+            wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+            [ -n "$wid" ] || fail "$name: no visible window of the game"
+        fi
+        import -window "$wid" "BMP3:$work/$name/$f-x.bmp" 2>/dev/null || fail "$name: frame $f: import failed"
+        said=$("$paxshot" "$compare" "$work/$name/$f-x.bmp" "$work/$name/$f.bmp" 1 0 0) ||
+            fail "$name: frame $f: the window does not show the frame the game showed: $said"
+        rm -f "$work/$name/$f.bmp" "$work/$name/$f-x.bmp"
+        touch "$work/$name/$f.go"
+        count=$((count + 1))
+    done
+    wait "$pid"
+    local status=$?
+    pid=
+    [ "$status" = 0 ] || fail "$name: the game ended with status $status"
+    [ ! -s "$work/err" ] || fail "$name: unexpected standard error"
+    # The stretch held what it is meant to: title frames, play frames, and a claim in them.
+    local trace=$work/$name.trace
+    grep -q '^frame=100 .* GameState=1 ' "$trace" || fail "$name: frame 100 is not the title's"
+    grep -q '^frame=300 .* GameState=4 ' "$trace" || fail "$name: frame 300 is not play"
+    grep -q '^frame=330 .* numPixelFill=[1-9]' "$trace" || fail "$name: no area claimed by frame 330"
+    echo "$name: $count frames of the title, the level's start and play with a claim, each as the X server shows it"
 }
 
 # paxshot enlarged, failing with what it printed.
@@ -188,6 +271,8 @@ if [ "$screen" = 1920x1080x24 ]; then
     [ "$(cat "$work/err")" = "PAXTERON_SCALE=9: expected 1 to 8 or auto; using the console's 400x240 screen" ] ||
         fail "a bad value: standard error is not the one line"
     echo "PAXTERON_SCALE=9: one line on standard error, the console's window and picture"
+
+    stretch stretch24 enlarged PAXTERON_SCALE=3
 elif [ "$screen" = 1366x768x24 ]; then
     start small PAXTERON_SCALE=auto
     window small 640x480 ""
@@ -200,6 +285,8 @@ else
     capture deep16 "$wid" 565
     enlarged "scale 3 on a 16-bit screen: the saved frame against the scale-1 picture" "$work/deep16.bmp" "$work/scale1.bmp" 3 0 0
     echo "scale 3 on a 16-bit screen: 960x720 window, the same picture enlarged exactly 3 times"
+
+    stretch stretch16 enlarged565 PAXTERON_SCALE=3
 fi
 stop
 exit 0

@@ -638,3 +638,246 @@ TEST_F(WrapperTest, WhenTheWholeScreenIsRefusedAWindowServesInstead)
         refuseFullScreen = false;
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Desktop mode: what a flip hands the display. Only the rectangles that changed, merged into a
+// few, enlarged and within the screen; the whole screen where it may not hold the last picture.
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Every call of SDL_UpdateRects in this program, the wrapper's and the one inside SDL's own
+// SDL_Flip (which shows the whole screen as one rectangle), recorded and passed on to SDL.
+struct UpdateCall {
+    SDL_Surface *screen;
+    std::vector<SDL_Rect> rects;
+};
+std::vector<UpdateCall> updates;
+
+} // namespace
+
+extern "C" void SDL_UpdateRects(SDL_Surface *screen, int numrects, SDL_Rect *rects)
+{
+    typedef void (*UpdateRectsFn)(SDL_Surface *, int, SDL_Rect *);
+    static UpdateRectsFn own = (UpdateRectsFn)dlsym(RTLD_NEXT, "SDL_UpdateRects");
+    updates.push_back({screen, std::vector<SDL_Rect>(rects, rects + numrects)});
+    if (own)
+        own(screen, numrects, rects);
+}
+
+namespace {
+
+// Whether the rectangles hold the whole n x n block of source pixel (sx, sy) placed at (x, y).
+bool blockCovered(const std::vector<SDL_Rect> &rects, int x, int y, int n, int sx, int sy)
+{
+    int left = x + sx * n, top = y + sy * n;
+    for (const SDL_Rect &r : rects)
+        if (left >= r.x && top >= r.y && left + n <= r.x + r.w && top + n <= r.y + r.h)
+            return true;
+    return false;
+}
+
+// Checks rectangles of a change from `before` to `after` shown n times at (x, y) on `screen`:
+// at most DESKTOP_MAX_RECTS, each within the screen, none overlapping another, together holding
+// every changed pixel's block; returns the pixels they cover.
+long checkRects(const std::vector<SDL_Rect> &rects, SDL_Surface *before, SDL_Surface *after, SDL_Surface *screen,
+                int x, int y, int n, const std::string &what)
+{
+    EXPECT_LE(rects.size(), (size_t)DESKTOP_MAX_RECTS) << what;
+    long area = 0;
+    for (size_t i = 0; i < rects.size(); i++) {
+        const SDL_Rect &r = rects[i];
+        EXPECT_TRUE(r.w > 0 && r.h > 0 && r.x >= 0 && r.y >= 0 && r.x + r.w <= screen->w && r.y + r.h <= screen->h)
+            << what << ": rectangle " << i << " (" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << ")";
+        area += (long)r.w * r.h;
+        for (size_t j = i + 1; j < rects.size(); j++) {
+            const SDL_Rect &o = rects[j];
+            EXPECT_FALSE(r.x < o.x + o.w && o.x < r.x + r.w && r.y < o.y + o.h && o.y < r.y + r.h)
+                << what << ": rectangles " << i << " and " << j << " overlap";
+        }
+    }
+    int missed = 0;
+    for (int sy = 0; sy < after->h; sy++)
+        for (int sx = 0; sx < after->w; sx++)
+            if (gamePixel(before, sx, sy) != gamePixel(after, sx, sy) && !blockCovered(rects, x, y, n, sx, sy))
+                if (!missed++)
+                    ADD_FAILURE() << what << ": the change at (" << sx << ", " << sy << ") is in no rectangle";
+    EXPECT_EQ(missed, 0) << what;
+    return area;
+}
+
+// Draws a box of changed pixels into a game picture.
+void changeBox(SDL_Surface *s, int x, int y, int w, int h)
+{
+    for (int j = y; j < y + h; j++)
+        for (int i = x; i < x + w; i++)
+            gamePixel(s, i, j) ^= 0x5A5A;
+}
+
+} // namespace
+
+TEST(ChangedRects, EveryChangeLiesInAFewRectanglesThatHoldLittleElse)
+{
+    // The game's picture at scale 3 on a 32-bit screen, at an offset as in full screen.
+    struct Case {
+        const char *what;
+        std::vector<SDL_Rect> boxes;   // the changed boxes of the picture
+        size_t rects;                  // rectangles expected (0: any number up to the most)
+        long area;                     // pixels of the screen they may cover at most
+    } cases[] = {
+        {"nothing", {}, 0, 0},
+        {"one pixel", {{319, 239, 1, 1}}, 1, 9},
+        {"a sprite", {{100, 50, 16, 20}}, 1, 16 * 20 * 9},
+        {"two sprites far apart", {{10, 10, 16, 16}, {280, 200, 20, 12}}, 2, (16 * 16 + 20 * 12) * 9},
+        {"a line of text", {{0, 228, 320, 8}}, 1, 320 * 8 * 9},
+        {"two sprites side by side", {{100, 100, 10, 10}, {115, 104, 10, 10}}, 1, 25 * 14 * 9},
+        {"the whole picture", {{0, 0, 320, 240}}, 1, 320 * 240 * 9},
+    };
+    for (const Case &c : cases) {
+        SDL_Surface *before = gamePicture(320, 240, scattered);
+        SDL_Surface *after = gamePicture(320, 240, scattered);
+        for (const SDL_Rect &b : c.boxes)
+            changeBox(after, b.x, b.y, b.w, b.h);
+        SDL_Surface *screen = destination(kFormats[0], 320, 240, 3, 7, 5);
+        std::vector<Uint16> shown = packed(before);
+        enlargePicture(before, screen, 7, 5, 3);
+        SDL_Rect out[DESKTOP_MAX_RECTS];
+        int count = enlargeChanges(after, screen, 7, 5, 3, shown.data(), out);
+        ASSERT_GE(count, 0) << c.what;
+        std::vector<SDL_Rect> rects(out, out + count);
+        if (c.rects || c.boxes.empty()) {
+            EXPECT_EQ(rects.size(), c.rects) << c.what;
+        }
+        EXPECT_LE(checkRects(rects, before, after, screen, 7, 5, 3, c.what), c.area) << c.what;
+        SDL_FreeSurface(screen);
+        SDL_FreeSurface(before);
+        SDL_FreeSurface(after);
+    }
+}
+
+TEST(ChangedRects, ChangesAllOverShareTheMostRectanglesAndStillHoldEveryChange)
+{
+    // A grid of 6 x 5 sprites, far more than there are rectangles.
+    for (int n : {1, 3}) {
+        SDL_Surface *before = gamePicture(320, 240, scattered);
+        SDL_Surface *after = gamePicture(320, 240, scattered);
+        for (int gy = 0; gy < 5; gy++)
+            for (int gx = 0; gx < 6; gx++)
+                changeBox(after, 5 + gx * 52, 3 + gy * 47, 6 + gx, 4 + gy);
+        SDL_Surface *screen = destination(kFormats[5], 320, 240, n, 0, 0);
+        std::vector<Uint16> shown = packed(before);
+        enlargePicture(before, screen, 0, 0, n);
+        SDL_Rect out[DESKTOP_MAX_RECTS];
+        int count = enlargeChanges(after, screen, 0, 0, n, shown.data(), out);
+        std::string what = "scale " + std::to_string(n);
+        EXPECT_GT(count, 1) << what;
+        long area = checkRects(std::vector<SDL_Rect>(out, out + count), before, after, screen, 0, 0, n, what);
+        EXPECT_LT(area, 320 * 240 * n * n / 2) << what << ": most of the picture did not change";
+        EXPECT_EQ(mismatches(after, screen, 0, 0, n, anyPixel(screen, screen->w - 1, screen->h - 1), what), 0);
+        SDL_FreeSurface(screen);
+        SDL_FreeSurface(before);
+        SDL_FreeSurface(after);
+    }
+}
+
+TEST(ChangedRects, AScreenThatMayNotHoldThePictureGetsItWholeEveryTime)
+{
+    SDL_Surface *picture = gamePicture(32, 24, scattered);
+    struct {
+        const char *what;
+        Uint32 flags;   // of the screen, besides what SDL gives a software surface
+        bool keeps;
+    } cases[] = {{"software", 0, true}, {"double-buffered", SDL_DOUBLEBUF, false}, {"hardware", SDL_HWSURFACE, false}};
+    for (auto c : cases) {
+        // A screen of just the picture's enlarged size, so that it sits at (0, 0).
+        SDL_Surface *screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 48, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+        screen->flags |= c.flags;
+        SDL_Rect out[DESKTOP_MAX_RECTS];
+        desktopForget();
+        EXPECT_EQ(desktopShow(picture, screen, 2, out), DESKTOP_WHOLE) << c.what << ": the first flip";
+        gamePixel(picture, 3, 4) ^= 0x1111;
+        int count = desktopShow(picture, screen, 2, out);
+        if (c.keeps) {
+            ASSERT_EQ(count, 1) << c.what;
+            EXPECT_TRUE(out[0].x == 6 && out[0].y == 8 && out[0].w == 2 && out[0].h == 2) << c.what;
+            EXPECT_EQ(desktopShow(picture, screen, 2, out), 0) << c.what << ": nothing changed";
+            desktopForget();
+            EXPECT_EQ(desktopShow(picture, screen, 2, out), DESKTOP_WHOLE) << c.what << ": the record dropped";
+        } else {
+            EXPECT_EQ(count, DESKTOP_WHOLE) << c.what;
+        }
+        EXPECT_EQ(mismatches(picture, screen, 0, 0, 2, 0, c.what), 0);
+        // A picture larger than the screen is not the converter's.
+        EXPECT_EQ(desktopShow(picture, screen, 3, out), DESKTOP_REFUSED) << c.what;
+        screen->flags &= ~c.flags;
+        SDL_FreeSurface(screen);
+    }
+    desktopForget();
+    SDL_FreeSurface(picture);
+}
+
+TEST_F(WrapperTest, ADesktopFlipHandsTheDisplayOnlyWhatChanged)
+{
+    struct {
+        const char *fullscreen;
+        int scale, x, y;   // the picture's scale and place on the 1920x1080 desktop
+    } cases[] = {{nullptr, 3, 0, 0}, {"1", 4, 320, 60}};
+    for (auto c : cases) {
+        std::string what = c.fullscreen ? "full screen" : "a window";
+        ASSERT_NE(sdlsOwnMode(1920, 1080, 32), nullptr);
+        setenv("PAXTERON_SCALE", "3", 1);
+        if (c.fullscreen)
+            setenv("PAXTERON_FULLSCREEN", c.fullscreen, 1);
+        SDL_Surface *game = SDL_SetVideoMode(320, 240, 16, 0);
+        ASSERT_NE(game, nullptr) << what;
+        SDL_Surface *real = SDL_GetVideoSurface();
+        SDL_Rect whole = {0, 0, (Uint16)real->w, (Uint16)real->h};
+        SDL_FillRect(game, nullptr, 0x1234);
+        // The first flip shows the whole screen, through SDL's own flip.
+        updates.clear();
+        EXPECT_EQ(SDL_Flip(game), 0) << what;
+        ASSERT_EQ(updates.size(), 1u) << what << ": the first flip";
+        ASSERT_EQ(updates[0].rects.size(), 1u) << what;
+        SDL_Rect r = updates[0].rects[0];
+        EXPECT_TRUE(r.x == whole.x && r.y == whole.y && r.w == whole.w && r.h == whole.h) << what << ": the first flip";
+        // A box changed: exactly its enlarged rectangle.
+        SDL_Rect box = {100, 50, 30, 70};
+        SDL_FillRect(game, &box, 0x07E0);
+        updates.clear();
+        EXPECT_EQ(SDL_Flip(game), 0) << what;
+        ASSERT_EQ(updates.size(), 1u) << what;
+        EXPECT_EQ(updates[0].screen, real) << what;
+        ASSERT_EQ(updates[0].rects.size(), 1u) << what;
+        r = updates[0].rects[0];
+        EXPECT_EQ(r.x, c.x + 100 * c.scale) << what;
+        EXPECT_EQ(r.y, c.y + 50 * c.scale) << what;
+        EXPECT_EQ(r.w, 30 * c.scale) << what;
+        EXPECT_EQ(r.h, 70 * c.scale) << what;
+        EXPECT_EQ(mismatches(game, real, c.x, c.y, c.scale, 0, what), 0);
+        // Nothing changed: no rectangle.
+        updates.clear();
+        EXPECT_EQ(SDL_Flip(game), 0) << what;
+        ASSERT_EQ(updates.size(), 1u) << what;
+        EXPECT_TRUE(updates[0].rects.empty()) << what << ": a flip without a change";
+        SDL_FreeSurface(game);
+        unsetenv("PAXTERON_FULLSCREEN");
+    }
+}
+
+TEST_F(WrapperTest, TheConsolesFlipIsSDLsOwnFlipOfTheWholeScreenEveryTime)
+{
+    SDL_Surface *game = SDL_SetVideoMode(320, 240, 16, 0);
+    ASSERT_NE(game, nullptr);
+    SDL_Surface *real = SDL_GetVideoSurface();
+    for (int i = 0; i < 3; i++) {
+        if (i == 1)
+            gamePixel(game, 5, 5) ^= 0xFFFF;
+        updates.clear();
+        EXPECT_EQ(SDL_Flip(game), 0);
+        ASSERT_EQ(updates.size(), 1u) << "flip " << i;
+        ASSERT_EQ(updates[0].rects.size(), 1u) << "flip " << i;
+        SDL_Rect r = updates[0].rects[0];
+        EXPECT_TRUE(r.x == 0 && r.y == 0 && r.w == 400 && r.h == 240) << "flip " << i;
+        EXPECT_EQ(updates[0].screen, real);
+    }
+}

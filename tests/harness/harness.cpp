@@ -6,7 +6,11 @@
 // dynamic linker resolves the game's (and SDL's own internal) calls to them first, and each one
 // forwards to the next definition (dlsym RTLD_NEXT). The display wrapper of the game looks up
 // "SDL's own" SDL_Flip the same way, so the SDL_Flip here receives the REAL 400x240 screen with
-// the game's picture already copied to (40, 0).
+// the game's picture already copied to (40, 0). In the desktop mode (PAXTERON_SCALE) the wrapper
+// shows a frame either with that flip of the real screen or with SDL_UpdateRects of the parts
+// that changed (none when nothing did); both are one frame shown here, with the whole real
+// screen, which holds the whole picture either way. The update SDL's own flip makes inside is
+// not another frame.
 //
 // Environment (all optional):
 //   PAX_CLOCK=virtual|real   virtual (default): on the game's thread SDL_GetTicks returns
@@ -27,6 +31,11 @@
 //                            shot FILE.bmp       save the real screen at the first flip at or
 //                                                after <when> (a relative FILE is taken in
 //                                                PAX_SHOT_DIR when that is set)
+//                            hold FILE           once the first flip at or after <when> has
+//                                                reached SDL, hold the game's thread, sleeping,
+//                                                until FILE exists (taken in PAX_SHOT_DIR like
+//                                                a shot's): another process can read the
+//                                                screen of that frame, then let the game go on
 //                            KEY is up, down, left, right, space, lctrl, rctrl, lshift, lalt,
 //                            escape, return, tab, a single letter or digit, or an SDLK number.
 //                            Events are pushed (SDL_PushEvent) when the game polls: every due
@@ -92,14 +101,14 @@
 
 namespace {
 
-enum Action { ACT_DOWN, ACT_UP, ACT_QUIT, ACT_WAIT, ACT_AUDIO, ACT_SHOT };
+enum Action { ACT_DOWN, ACT_UP, ACT_QUIT, ACT_WAIT, ACT_AUDIO, ACT_SHOT, ACT_HOLD };
 
 struct ScriptEntry {
     bool byFrame;        // when counts frames shown instead of virtual ms
     unsigned long when;
     Action action;
     int value;           // keysym or wait ms
-    std::string file;    // shot file
+    std::string file;    // shot or hold file
     bool done;
 };
 
@@ -124,11 +133,13 @@ std::string shotDir;
 
 std::vector<ScriptEntry> script;
 std::vector<SDL_Event> botQueue;
-FILE *traceFile;
+FILE *traceFile;                    // opened at the first frame (see openOutput)
+bool tracing;
 std::vector<TraceVar> traceVars;
 bool traceVarsResolved;
 
-FILE *soundLog;
+FILE *soundLog;                     // opened at the first mixer call
+bool soundLogging;
 std::mutex soundMutex;
 std::atomic<unsigned long> audioBytesPerSecond;  // of the device the game opened; 0 before
 std::map<const void *, std::string> streamNames;   // SDL_RWops -> file it reads
@@ -252,8 +263,8 @@ void loadScript(const char *path)
             e.value = (int)strtol(argument, &end, 10);
             if (*end || e.value < 0)
                 die(123, "script line %d: audio needs milliseconds of sound", number);
-        } else if (a == "shot" && n == 3) {
-            e.action = ACT_SHOT;
+        } else if ((a == "shot" || a == "hold") && n == 3) {
+            e.action = a == "shot" ? ACT_SHOT : ACT_HOLD;
             e.file = argument;
             if (e.file[0] != '/' && !shotDir.empty())
                 e.file = shotDir + "/" + e.file;
@@ -351,6 +362,13 @@ void holdForAudio(unsigned ms)
         die(123, "script: audio needs SDL's disk audio driver with SDL_DISKAUDIOFILE and an open device");
     long want = fileSize(path) + (long)(audioBytesPerSecond * ms / 1000);
     while (fileSize(path) < want)
+        sleepReal(2);
+}
+
+// Sleeps until a file exists. The watchdog ends a hold whose file never comes.
+void holdForFile(const std::string &path)
+{
+    while (access(path.c_str(), F_OK) != 0)
         sleepReal(2);
 }
 
@@ -459,11 +477,15 @@ std::string nameOf(const std::map<const void *, std::string> &names, const void 
     return it == names.end() ? "?" : it->second;
 }
 
+FILE *openOutput(const char *variable);
+
 // Writes one line of the sound log; the caller holds soundMutex.
 void logSound(const char *call, const char *format, ...)
 {
-    if (!soundLog)
+    if (!soundLogging)
         return;
+    if (!soundLog)
+        soundLog = openOutput("PAX_SOUNDLOG");
     fprintf(soundLog, "tick=%u call=%s", (unsigned)(onGameThread() ? gameNow() : vnow), call);
     if (format && *format) {
         fputc(' ', soundLog);
@@ -552,6 +574,8 @@ void runBot(SDL_Surface *screen, Uint32 tick)
 // ---------------------------------------------------------------------------------------------
 
 // Opens an output file of the harness, line-buffered so that a crash keeps what was written.
+// Each is opened when it is first written: the preload also reaches the processes a launcher
+// runs beside the game (its shell, tee), which must not empty the game's files.
 FILE *openOutput(const char *variable)
 {
     const char *path = getenv(variable);
@@ -581,10 +605,11 @@ void harnessStart()
         shotDir = dir;
     if (const char *path = getenv("PAX_SCRIPT"); path && *path)
         loadScript(path);
-    traceFile = openOutput("PAX_TRACE");
-    if (traceFile)
+    const char *trace = getenv("PAX_TRACE"), *sounds = getenv("PAX_SOUNDLOG");
+    tracing = trace && *trace;
+    if (tracing)
         setUpTraceVars();
-    soundLog = openOutput("PAX_SOUNDLOG");
+    soundLogging = sounds && *sounds;
     if (const char *arg = getenv("PAX_BOT_ARG"))
         botArg = arg;
     if (const char *bot = getenv("PAX_BOT"); bot && *bot)
@@ -642,7 +667,7 @@ extern "C" int SDL_PollEvent(SDL_Event *event)
         botQueue.clear();
         Uint32 now = gameNow();
         for (ScriptEntry &e : script) {
-            if (e.done || e.action == ACT_SHOT || !isDue(e, now))
+            if (e.done || e.action == ACT_SHOT || e.action == ACT_HOLD || !isDue(e, now))
                 continue;
             e.done = true;
             if (e.action == ACT_DOWN || e.action == ACT_UP)
@@ -672,13 +697,14 @@ extern "C" SDL_Surface *SDL_SetVideoMode(int width, int height, int bpp, Uint32 
     return screen;
 }
 
-// One frame shown: due shots, the trace line, the bot, the frame's cost; then SDL's own flip.
-extern "C" int SDL_Flip(SDL_Surface *screen)
+namespace {
+
+int flipDepth;   // inside SDL's own SDL_Flip, whose update of the screen is no frame of its own
+
+// One frame shown on the real screen: due shots, the trace line, the bot, the frame's cost.
+void frameShown(SDL_Surface *screen)
 {
-    static int (*real)(SDL_Surface *);
     static SDL_RWops *(*realFromFile)(const char *, const char *);
-    if (!onGameThread() || videoModeDepth > 0)
-        return next(real, "SDL_Flip")(screen);
     frames++;
     Uint32 tick = gameNow();
     for (ScriptEntry &e : script) {
@@ -689,13 +715,63 @@ extern "C" int SDL_Flip(SDL_Surface *screen)
         if (!out || SDL_SaveBMP_RW(screen, out, 1) != 0)
             die(123, "cannot save shot %s: %s", e.file.c_str(), SDL_GetError());
     }
-    if (traceFile)
+    if (tracing) {
+        if (!traceFile)
+            traceFile = openOutput("PAX_TRACE");
         traceFrame(tick);
+    }
     if (botFrame)
         runBot(screen, tick);
     if (virtualClock)
         advance(frameCost);
-    return next(real, "SDL_Flip")(screen);
+}
+
+// Holds the game after a frame has reached SDL, for every due hold.
+void holdsAfterFrame()
+{
+    Uint32 tick = gameNow();
+    for (ScriptEntry &e : script) {
+        if (e.done || e.action != ACT_HOLD || !isDue(e, tick))
+            continue;
+        e.done = true;
+        holdForFile(e.file);
+    }
+}
+
+// Whether a call that shows the screen is one of the game's frames: on its thread, not one of
+// the flips SDL makes while it sets a mode, and not inside a flip already counted.
+bool isGameFrame()
+{
+    return onGameThread() && videoModeDepth == 0 && flipDepth == 0;
+}
+
+} // namespace
+
+// One frame shown with the whole screen; then SDL's own flip.
+extern "C" int SDL_Flip(SDL_Surface *screen)
+{
+    static int (*real)(SDL_Surface *);
+    if (!isGameFrame())
+        return next(real, "SDL_Flip")(screen);
+    frameShown(screen);
+    flipDepth++;
+    int result = next(real, "SDL_Flip")(screen);
+    flipDepth--;
+    holdsAfterFrame();
+    return result;
+}
+
+// One frame shown with the parts that changed (the desktop mode's flip); then SDL's own update.
+extern "C" void SDL_UpdateRects(SDL_Surface *screen, int numrects, SDL_Rect *rects)
+{
+    static void (*real)(SDL_Surface *, int, SDL_Rect *);
+    if (!isGameFrame()) {
+        next(real, "SDL_UpdateRects")(screen, numrects, rects);
+        return;
+    }
+    frameShown(screen);
+    next(real, "SDL_UpdateRects")(screen, numrects, rects);
+    holdsAfterFrame();
 }
 
 // ---------------------------------------------------------------------------------------------
