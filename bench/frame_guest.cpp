@@ -1,0 +1,81 @@
+// frame_guest.cpp — frame_bench's two scenes (frame_scene.h) timed on the machine it runs on,
+// without Google Benchmark: built for the device, bench/handheld.sh runs it on the emulated
+// handheld.
+//
+//   frame_guest typical|worst [COUNT]
+//
+// Sets the scene up, runs one frame untimed (the first frame makes what the game makes once),
+// then COUNT times (default 50) puts the scene back and times one frame of play on the monotonic
+// clock. Prints the mean, the 99th percentile, the largest and how many were over 16 ms, and
+// whether every frame did what its scene is for.
+
+#include "frame_scene.h"
+
+#include "game.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#ifdef PAX_DEVICE_NO_CXX_LIBRARY
+// The device links no C++ library: the two failures its containers can raise end the program.
+namespace std {
+[[noreturn]] void __throw_length_error(const char *what)
+{
+    fprintf(stderr, "frame_guest: length_error: %s\n", what);
+    abort();
+}
+[[noreturn]] void __throw_bad_array_new_length()
+{
+    fputs("frame_guest: bad_array_new_length\n", stderr);
+    abort();
+}
+} // namespace std
+#endif
+
+static double nowMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+int main(int argc, char **argv)
+{
+    const char *mode = argc > 1 ? argv[1] : "";
+    if (strcmp(mode, "typical") && strcmp(mode, "worst")) {
+        fputs("usage: frame_guest typical|worst [COUNT]\n", stderr);
+        return 2;
+    }
+    SceneKind kind = strcmp(mode, "worst") ? SCENE_TYPICAL : SCENE_WORST;
+    int count = argc > 2 ? atoi(argv[2]) : 50;
+    if (count < 1 || !prepareScene(kind))
+        return 2;
+    restoreScene();
+    playFrame();
+    bool ok = sceneFrameAsExpected(kind);
+    std::vector<double> ms;
+    for (int i = 0; i < count; i++) {
+        restoreScene();
+        double start = nowMs();
+        playFrame();
+        ms.push_back(nowMs() - start);
+        ok = sceneFrameAsExpected(kind) && ok;
+    }
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    int over = 0;
+    for (double m : ms) {
+        sum += m;
+        over += m > 16.0;
+    }
+    size_t p99 = (sorted.size() * 99 + 99) / 100 - 1;
+    printf("%s: %d frames, mean %.2f ms, p99 %.2f ms, max %.2f ms, %d over 16 ms; %s\n", mode, count,
+           sum / count, sorted[p99], sorted.back(), over, ok ? "as expected" : "WRONG");
+    CleanUp();
+    return ok ? 0 : 1;
+}
