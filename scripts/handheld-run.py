@@ -124,7 +124,7 @@ def main():
     ap.add_argument("--handheld", required=True)
     ap.add_argument("--job", required=True)
     ap.add_argument("--out", required=True)
-    ap.add_argument("--video", default="400x240-16@60")
+    ap.add_argument("--video", default="400x240M-16@60")
     ap.add_argument("--timeout", type=float, default=600)
     args = ap.parse_args()
     hh, out = os.path.abspath(args.handheld), os.path.abspath(args.out)
@@ -174,30 +174,36 @@ def main():
         monitor = Monitor(sock, deadline)
         offsets = {}
         for run, action, rest in steps:
-            if run not in offsets:
-                at = wait_console(console, "pax-init: run %d start" % run, 0, deadline, qemu)
-                if at < 0:
-                    print("handheld-run: run %d never started" % run, file=sys.stderr)
+            try:
+                if run not in offsets:
+                    at = wait_console(console, "pax-init: run %d start" % run, 0, deadline, qemu)
+                    if at < 0:
+                        print("handheld-run: run %d never started" % run, file=sys.stderr)
+                        status = 2
+                        break
+                    offsets[run] = at
+                if action == "console":
+                    at = wait_console(console, rest, offsets[run], deadline, qemu)
+                    if at < 0:
+                        print("handheld-run: run %d: no '%s' on the console" % (run, rest), file=sys.stderr)
+                        status = 2
+                        break
+                    offsets[run] = at
+                elif action == "sleep":
+                    time.sleep(int(rest) / 1000.0)
+                elif action == "key":
+                    key, hold = rest.split()
+                    monitor.command("sendkey %s %s" % (key, hold))
+                    time.sleep(int(hold) / 1000.0)
+                elif action == "dump":
+                    monitor.command("screendump " + os.path.join(out, rest))
+                else:
+                    print("handheld-run: unknown step %s" % action, file=sys.stderr)
                     status = 2
                     break
-                offsets[run] = at
-            if action == "console":
-                at = wait_console(console, rest, offsets[run], deadline, qemu)
-                if at < 0:
-                    print("handheld-run: run %d: no '%s' on the console" % (run, rest), file=sys.stderr)
-                    status = 2
-                    break
-                offsets[run] = at
-            elif action == "sleep":
-                time.sleep(int(rest) / 1000.0)
-            elif action == "key":
-                key, hold = rest.split()
-                monitor.command("sendkey %s %s" % (key, hold))
-                time.sleep(int(hold) / 1000.0)
-            elif action == "dump":
-                monitor.command("screendump " + os.path.join(out, rest))
-            else:
-                print("handheld-run: unknown step %s" % action, file=sys.stderr)
+            except OSError as e:
+                # The board went off (or qemu ended) before the steps were through.
+                print("handheld-run: run %d: step %s %s: %s" % (run, action, rest, e), file=sys.stderr)
                 status = 2
                 break
         if status:

@@ -21,8 +21,9 @@
 #              paxteron/ unpacked from the device package as a player unpacks it, the OPK
 #              beside it, and paxteron-test/: the same package with the harness-linked test
 #              variant as its program (for the checks, tests/handheld/)
-# Each part is rebuilt only when what it is made from changes (its key file .complete), like the
-# device runtime. At most 8 build jobs.
+# Each part is rebuilt only when what it is made from changes (its key file .complete: its
+# inputs, the source package's version, the compiler and the shell function that builds it),
+# like the device runtime. At most 8 build jobs.
 #
 # A run (scripts/handheld-run.py, used by the checks and by the demo run here) boots
 #   qemu-system-mipsel -M malta -cpu 4KEcR1 -m 32 -icount shift=2 -rtc clock=vm
@@ -114,6 +115,7 @@ QEMU_DIR="$HH/qemu"
 QEMU_PATCH="$PLATFORM/qemu-mips-timer-zero-wait.patch"
 qemu_key() {
     sha256sum "$QEMU_PATCH" | cut -d' ' -f1
+    declare -f build_qemu | sha256sum | cut -d' ' -f1
     basename "$(source_dsc qemu)"
     echo "configure: mipsel-softmmu"
     gcc -dumpfullversion
@@ -141,6 +143,7 @@ KERNEL_DIR="$HH/kernel"
 KERNEL_CONFIG="$PLATFORM/kernel.config"
 kernel_key() {
     sha256sum "$KERNEL_CONFIG" | cut -d' ' -f1
+    declare -f build_kernel kmake config_holds | sha256sum | cut -d' ' -f1
     basename "$(source_dsc linux)"
     "${CROSS}gcc" -dumpfullversion
 }
@@ -166,6 +169,10 @@ build_kernel() {
     rm -rf "$WORK/linux-build" &&
     mkdir -p "$WORK/linux-build" &&
     kmake malta_defconfig &&
+    # No modules: what malta_defconfig builds as a module is left out (with modules off the
+    # configuration would build it all in, 17 of the 32 MiB); what the board needs is built in
+    # by the fragment.
+    sed -i -E 's/^(CONFIG_[A-Za-z0-9_]+)=m$/# \1 is not set/' "$WORK/linux-build/.config" &&
     "$WORK/linux/scripts/kconfig/merge_config.sh" -m -O "$WORK/linux-build" \
         "$WORK/linux-build/.config" "$KERNEL_CONFIG" &&
     kmake olddefconfig &&
@@ -183,6 +190,7 @@ build_kernel() {
 BUSYBOX_DIR="$HH/busybox"
 busybox_key() {
     basename "$(source_dsc busybox)"
+    declare -f build_busybox | sha256sum | cut -d' ' -f1
     cat "$RT/.complete"
 }
 
@@ -190,11 +198,12 @@ build_busybox() {
     local o
     cd "$WORK/busybox" &&
     make allnoconfig >/dev/null &&
-    for o in STATIC ASH SH_IS_ASH ASH_ECHO ASH_TEST DIRNAME CAT LS ECHO; do
+    # musl's off_t is 64 bits: large-file support on.
+    for o in STATIC LFS ASH SH_IS_ASH ASH_ECHO ASH_TEST DIRNAME CAT LS ECHO; do
         sed -i "s/^# CONFIG_$o is not set$/CONFIG_$o=y/" .config
     done &&
     sed -i 's/^CONFIG_SH_IS_NONE=y$/# CONFIG_SH_IS_NONE is not set/' .config &&
-    yes "" | make oldconfig >/dev/null &&
+    { yes "" || true; } | make oldconfig >/dev/null &&
     grep -q "^CONFIG_STATIC=y" .config && grep -q "^CONFIG_ASH=y" .config && grep -q "^CONFIG_DIRNAME=y" .config &&
     make -j"$JOBS" CROSS_COMPILE="$CROSS" CC="$RT/bin/mipsel-device-gcc" busybox &&
     mkdir -p "$BUSYBOX_DIR" &&
@@ -204,6 +213,7 @@ build_busybox() {
 INIT_DIR="$HH/init"
 init_key() {
     sha256sum "$PLATFORM/init.c" | cut -d' ' -f1
+    declare -f build_init | sha256sum | cut -d' ' -f1
     cat "$RT/.complete"
 }
 
@@ -223,6 +233,7 @@ TEST_PROGRAM="$DEVICE_DIR/game/tests/paxteron-harness"
 FRAME_GUEST="$DEVICE_DIR/game/tests/frame_guest"
 CARD="$HH/card.img"
 card_key() {
+    declare -f build_card | sha256sum | cut -d' ' -f1
     sha256sum "$PACKAGE" "$OPK" "$TEST_PROGRAM" "$FRAME_GUEST" "$BUSYBOX_DIR/busybox" "$INIT_DIR/init" | cut -d' ' -f1
 }
 

@@ -307,11 +307,24 @@ int main(void)
         }
     }
     say("started");
+    FILE *meminfo = fopen("/proc/meminfo", "r");
+    char text[128];
+    for (int i = 0; meminfo && i < 2 && fgets(text, sizeof text, meminfo); i++)
+        printf("pax-init: %s", text);
+    if (meminfo)
+        fclose(meminfo);
 
     static char job[65536];
     mkdir("/job", 0755);
-    if (mount("/dev/sdb", "/job", "ext2", 0, NULL) < 0)
-        say("cannot mount the job disk /dev/sdb (%s)", strerror(errno));
+    /* The disks are probed one after the other: the second may come after the root. */
+    int tries = 0;
+    while (mount("/dev/sdb", "/job", "ext2", 0, NULL) < 0) {
+        if (++tries == 100) {
+            say("cannot mount the job disk /dev/sdb (%s)", strerror(errno));
+            break;
+        }
+        sleep_ms(100);
+    }
     int fd = open("/job/job.txt", O_RDONLY);
     ssize_t got = fd >= 0 ? read(fd, job, sizeof job - 1) : -1;
     if (fd >= 0)

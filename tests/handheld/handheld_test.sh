@@ -136,7 +136,7 @@ mkdir -p "$WORK/session/job"
 printf '%b' "$SESSION_SCRIPT" >"$WORK/session/job/script.txt"
 { echo "fbinfo"; echo "env SDL_FB_BROKEN_MODES=1"; held_run "$SESSION_SCRIPT" "$SESSION_BOT"; } >"$WORK/session/job/job.txt"
 native session "$SESSION_SCRIPT" "$SESSION_BOT"
-boot session 400x240-16@60
+boot session 400x240M-16@60
 session_status=$?
 
 mkdir -p "$WORK/keys/job"
@@ -183,7 +183,7 @@ cat >"$WORK/keys/job/keys.txt" <<EOF
 2 sleep 400
 2 key spc 250
 EOF
-boot keys 400x240-16@60
+boot keys 400x240M-16@60
 keys_status=$?
 
 mkdir -p "$WORK/opk/job"
@@ -201,7 +201,7 @@ cat >"$WORK/opk/job/keys.txt" <<EOF
 2 dump opk.ppm
 2 key esc 250
 EOF
-boot opk 400x240-16@60
+boot opk 400x240M-16@60
 opk_status=$?
 
 SMALL_SCRIPT="f120 shot held.bmp\nf120 wait 4000\nf121 down escape\n"
@@ -216,7 +216,7 @@ cat >"$WORK/small/job/keys.txt" <<EOF
 1 key esc 250
 EOF
 native small "$SMALL_SCRIPT" ""
-boot small 320x240-16@60
+boot small 320x240M-16@60
 small_status=$?
 
 # ---------------------------------------------------------------------------------------------
