@@ -2,12 +2,14 @@
 // without Google Benchmark: built for the device, bench/handheld.sh runs it on the emulated
 // handheld.
 //
-//   frame_guest typical|worst [COUNT]
+//   frame_guest typical|worst|worst-split [COUNT]
 //
 // Sets the scene up, runs one frame untimed (the first frame makes what the game makes once),
 // then COUNT times (default 50) puts the scene back and times one frame of play on the monotonic
 // clock. Prints the mean, the 99th percentile, the largest and how many were over 16 ms, and
-// whether every frame did what its scene is for.
+// whether every frame did what its scene is for. worst-split times, on the worst scene, the
+// particles' share of its frame: their update (UpdateParticles) and their plotting
+// (DrawParticles), each alone on the restored scene.
 
 #include "frame_scene.h"
 
@@ -46,14 +48,34 @@ static double nowMs()
 int main(int argc, char **argv)
 {
     const char *mode = argc > 1 ? argv[1] : "";
-    if (strcmp(mode, "typical") && strcmp(mode, "worst")) {
-        fputs("usage: frame_guest typical|worst [COUNT]\n", stderr);
+    bool split = !strcmp(mode, "worst-split");
+    if (strcmp(mode, "typical") && strcmp(mode, "worst") && !split) {
+        fputs("usage: frame_guest typical|worst|worst-split [COUNT]\n", stderr);
         return 2;
     }
-    SceneKind kind = strcmp(mode, "worst") ? SCENE_TYPICAL : SCENE_WORST;
+    SceneKind kind = strcmp(mode, "typical") ? SCENE_WORST : SCENE_TYPICAL;
     int count = argc > 2 ? atoi(argv[2]) : 50;
     if (count < 1 || !prepareScene(kind))
         return 2;
+    if (split) {
+        double update = 0, draw = 0;
+        int particles = 0;
+        for (int i = 0; i < count; i++) {
+            restoreScene();
+            particles = active_particles;
+            double start = nowMs();
+            UpdateParticles();
+            update += nowMs() - start;
+            restoreScene();
+            start = nowMs();
+            DrawParticles(Surf_Display, 0, 0);
+            draw += nowMs() - start;
+        }
+        printf("worst-split: %d particles: UpdateParticles %.2f ms, DrawParticles %.2f ms (means of %d)\n",
+               particles, update / count, draw / count, count);
+        CleanUp();
+        return 0;
+    }
     restoreScene();
     playFrame();
     bool ok = sceneFrameAsExpected(kind);

@@ -6,7 +6,9 @@
 #
 #   bench/handheld.sh [HANDHELD_DIR]      (default build-handheld, its parts built)
 #
-# One boot, -m 32, the 400x240 framebuffer, OSS sound playing:
+# One boot, the 400x240 framebuffer, OSS sound playing, -m 48: the test variant with the test
+# player in it needs more than the shipped game's 14 MiB, and in -m 32 the kernel's OOM killer
+# ended the game at 16 MiB (the shipped game's own run in -m 32 is tests/handheld/'s):
 #   1. a whole game played by the test player (tests/wholegame_bot.cpp, "lose-after=3": three
 #      levels won, then the game lost, back to the title) in the test variant through the
 #      package's launcher, on the virtual clock (SDL_Delay does not sleep); the frame timer bot
@@ -39,11 +41,12 @@ env SDL_AUDIODRIVER=dummy
 env PAX_DATA_DIR=/card/paxteron-test
 run /card/paxteron-test/frame_guest typical 50
 run /card/paxteron-test/frame_guest worst 50
+run /card/paxteron-test/frame_guest worst-split 20
 EOF
 start=$SECONDS
-python3 "$PAX_ROOT/scripts/handheld-run.py" --handheld "$HH" --job "$WORK/job" --out "$WORK" --timeout 3600 ||
+python3 "$PAX_ROOT/scripts/handheld-run.py" --handheld "$HH" --job "$WORK/job" --out "$WORK" --timeout 3600 --memory 48 ||
     { tail -20 "$WORK/console.log"; echo "the benchmark's boot failed" >&2; exit 1; }
-echo "conditions: qemu-system-mipsel (Debian's 7.2 with the timer fix) -M malta -cpu 4KEcR1 -m 32" \
+echo "conditions: qemu-system-mipsel (Debian's 7.2 with the timer fix) -M malta -cpu 4KEcR1 -m 48" \
      "-icount shift=2 -rtc clock=vm: 250 M guest instructions per guest second; guest time;" \
      "$((SECONDS - start)) s on this host"
 echo "the whole game ($(grep -a "run 1 " "$WORK/runs.txt")): own work per frame, ms, the player's planning left out"
@@ -64,4 +67,4 @@ awk '
         }
     }' "$WORK/files/frames.txt"
 echo "frame_bench's scenes, one frame of play each (update and Render), dummy video:"
-grep -a "^typical:\|^worst:" "$WORK/console.log" | sed 's/^/  /'
+grep -a "^typical:\|^worst:\|^worst-split:" "$WORK/console.log" | sed 's/^/  /'

@@ -3,7 +3,7 @@
 # the card, a job disk made from a folder, the keys and screendumps sent through the qemu
 # monitor while the job runs, and what the init sent on the data line, unpacked.
 #
-#   handheld-run.py --handheld DIR --job JOBDIR --out OUT [--video MODE] [--timeout S]
+#   handheld-run.py --handheld DIR --job JOBDIR --out OUT [--video MODE] [--timeout S] [--memory MIB]
 #
 # JOBDIR holds job.txt (platform/handheld/init.c says its commands) and whatever the job reads
 # (scripts for the harness); it becomes the ext2 disk the init mounts on /job. JOBDIR/keys.txt,
@@ -126,6 +126,7 @@ def main():
     ap.add_argument("--out", required=True)
     ap.add_argument("--video", default="400x240M-16@60")
     ap.add_argument("--timeout", type=float, default=600)
+    ap.add_argument("--memory", default="32", help="the board's RAM in MiB (the consoles': 32)")
     args = ap.parse_args()
     hh, out = os.path.abspath(args.handheld), os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
@@ -155,7 +156,7 @@ def main():
     cmdline = ("console=ttyS0 root=/dev/sda rw rootfstype=ext2 init=/init loglevel=3 "
                "video=cirrusfb:" + args.video)
     qemu_cmd = [os.path.join(hh, "qemu", "bin", "qemu-system-mipsel"),
-                "-M", "malta", "-cpu", "4KEcR1", "-m", "32", "-icount", "shift=2", "-rtc", "clock=vm",
+                "-M", "malta", "-cpu", "4KEcR1", "-m", args.memory, "-icount", "shift=2", "-rtc", "clock=vm",
                 "-nodefaults", "-display", "none", "-no-reboot",
                 "-kernel", os.path.join(hh, "kernel", "vmlinux"), "-append", cmdline,
                 "-device", "cirrus-vga,romfile=",

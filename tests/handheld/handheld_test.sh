@@ -153,7 +153,8 @@ run /card/paxteron-test/paxteron.dge
 send /job/keys-trace.txt keys-trace.txt
 EOF
 # The title for 10 s (the music), a game started with the fire button, moves, Escape back to
-# the title and Escape to quit; then the same with the menu's third line (Quit) at the end.
+# the title and Escape to quit; then the same with the menu's third line (Quit) at the end,
+# reached with one short press of up (the title moves its selection every 100 ms a key is held).
 cat >"$WORK/keys/job/keys.txt" <<EOF
 1 console Wrapper SDL_SetVideoMode!
 1 sleep 10000
@@ -177,10 +178,8 @@ cat >"$WORK/keys/job/keys.txt" <<EOF
 2 sleep 1000
 2 key esc 250
 2 sleep 1500
-2 key down 250
-2 sleep 400
-2 key down 250
-2 sleep 400
+2 key up 80
+2 sleep 500
 2 key spc 250
 EOF
 boot keys 400x240M-16@60
