@@ -77,15 +77,6 @@ DEB_SRC_LIST=/etc/apt/sources.list.d/paxteron-deb-src
 SOURCE_PINS=${GLIBC_VERSION:+glibc=$GLIBC_VERSION}
 source "$PAX_ROOT/scripts/deb-src.sh"
 
-# Runs a build step with its output in WORK/logs/NAME.log; says how long it took.
-step() {
-    local name=$1 start=$SECONDS
-    shift
-    say "building $name"
-    "$@" >"$WORK/logs/$name.log" 2>&1 || { tail -30 "$WORK/logs/$name.log"; die "building $name failed (log: $WORK/logs/$name.log)"; }
-    say "  $name: $((SECONDS - start)) s"
-}
-
 # ---------------------------------------------------------------------------------------------
 # The compiler's runtime: libgcc's routines for release 1 and software floating point
 # ---------------------------------------------------------------------------------------------

@@ -61,15 +61,6 @@ mkdir -p "$WORK/logs"
 pax_require $PAX_CROSS_PACKAGES e2fsprogs squashfs-tools python3 flex bison bc libssl-dev \
     ninja-build meson pkg-config libglib2.0-dev libpixman-1-dev
 
-# Runs a build step with its output in WORK/logs/NAME.log; says how long it took.
-step() {
-    local name=$1 start=$SECONDS
-    shift
-    say "building $name"
-    "$@" >"$WORK/logs/$name.log" 2>&1 || { tail -30 "$WORK/logs/$name.log"; die "building $name failed (log: $WORK/logs/$name.log)"; }
-    say "  $name: $((SECONDS - start)) s"
-}
-
 # True when DIR/.complete holds the key the rest of the arguments print.
 up_to_date() {
     local dir=$1
