@@ -2,14 +2,17 @@
 // without Google Benchmark: built for the device, bench/handheld.sh runs it on the emulated
 // handheld.
 //
-//   frame_guest typical|worst|worst-split [COUNT]
+//   frame_guest typical|worst|worst-split|particles [COUNT]
 //
 // Sets the scene up, runs one frame untimed (the first frame makes what the game makes once),
 // then COUNT times (default 50) puts the scene back and times one frame of play on the monotonic
 // clock. Prints the mean, the 99th percentile, the largest and how many were over 16 ms, and
 // whether every frame did what its scene is for. worst-split times, on the worst scene, the
 // particles' share of its frame: their update (UpdateParticles) and their plotting
-// (DrawParticles), each alone on the restored scene.
+// (DrawParticles), each alone on the restored scene. particles runs, from the worst scene's
+// 10 000 particles, COUNT frames of the game's UpdateParticles and of the candidate of
+// bench/particle_candidate.cpp side by side, checks that every record comes out with the same
+// bits, and times both.
 
 #include "frame_scene.h"
 
@@ -38,6 +41,9 @@ namespace std {
 } // namespace std
 #endif
 
+void candidatePrepare();
+void candidateUpdate();
+
 static double nowMs()
 {
     timespec t;
@@ -48,15 +54,53 @@ static double nowMs()
 int main(int argc, char **argv)
 {
     const char *mode = argc > 1 ? argv[1] : "";
-    bool split = !strcmp(mode, "worst-split");
-    if (strcmp(mode, "typical") && strcmp(mode, "worst") && !split) {
-        fputs("usage: frame_guest typical|worst|worst-split [COUNT]\n", stderr);
+    bool split = !strcmp(mode, "worst-split"), candidate = !strcmp(mode, "particles");
+    if (strcmp(mode, "typical") && strcmp(mode, "worst") && !split && !candidate) {
+        fputs("usage: frame_guest typical|worst|worst-split|particles [COUNT]\n", stderr);
         return 2;
     }
     SceneKind kind = strcmp(mode, "typical") ? SCENE_WORST : SCENE_TYPICAL;
     int count = argc > 2 ? atoi(argv[2]) : 50;
     if (count < 1 || !prepareScene(kind))
         return 2;
+    if (candidate) {
+        static ParticleRecord before[MAX_PARTICLES], game[MAX_PARTICLES];
+        restoreScene();
+        int first = active_particles;
+        candidatePrepare();
+        double gameMs = 0, candidateMs = 0, gameFirst = 0, candidateFirst = 0;
+        long differ = 0, compared = 0;
+        int frames = 0;
+        for (; frames < count && active_particles > 0; frames++) {
+            int n = active_particles;
+            memcpy(before, particles, sizeof(ParticleRecord) * n);
+            double start = nowMs();
+            UpdateParticles();
+            gameMs += nowMs() - start;
+            int gameCount = active_particles;
+            memcpy(game, particles, sizeof(ParticleRecord) * gameCount);
+            memcpy(particles, before, sizeof(ParticleRecord) * n);
+            active_particles = n;
+            start = nowMs();
+            candidateUpdate();
+            candidateMs += nowMs() - start;
+            if (frames == 0) {
+                gameFirst = gameMs;
+                candidateFirst = candidateMs;
+            }
+            differ += active_particles != gameCount;
+            for (int i = 0; i < gameCount && i < active_particles; i++, compared++) {
+                const ParticleRecord &a = game[i], &b = particles[i];
+                differ += memcmp(&a.x, &b.x, 4) || memcmp(&a.y, &b.y, 4) || a.angle != b.angle ||
+                          memcmp(&a.speed, &b.speed, 8) || a.r != b.r || a.g != b.g || a.b != b.b;
+            }
+        }
+        printf("particles: %d frames from %d particles (%ld records compared): UpdateParticles %.2f ms a "
+               "frame (%.2f the first), the candidate %.2f ms (%.2f the first); %ld differ\n", frames, first,
+               compared, gameMs / frames, gameFirst, candidateMs / frames, candidateFirst, differ);
+        CleanUp();
+        return differ ? 1 : 0;
+    }
     if (split) {
         double update = 0, draw = 0;
         int particles = 0;

@@ -17,7 +17,9 @@
 #   2. frame_bench's two scenes (bench/frame_guest.cpp): typical (500 particles) and worst
 #      (10 000 particles and the largest claim), 50 frames each
 # Prints, per state of the game (title, level start, play, level over, game over), the frames'
-# own work: mean, p99, max and the number over 16 ms; then the scenes' figures.
+# own work: mean, p99, max and the number over 16 ms; then the scenes' figures, the particles'
+# share of the worst one, and the game's particle update against a cheaper candidate that must
+# give the same bits (bench/particle_candidate.cpp).
 set -u -o pipefail
 
 PAX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -42,6 +44,7 @@ env PAX_DATA_DIR=/card/paxteron-test
 run /card/paxteron-test/frame_guest typical 50
 run /card/paxteron-test/frame_guest worst 50
 run /card/paxteron-test/frame_guest worst-split 20
+run /card/paxteron-test/frame_guest particles 100
 EOF
 start=$SECONDS
 python3 "$PAX_ROOT/scripts/handheld-run.py" --handheld "$HH" --job "$WORK/job" --out "$WORK" --timeout 3600 --memory 48 ||
@@ -68,3 +71,5 @@ awk '
     }' "$WORK/files/frames.txt"
 echo "frame_bench's scenes, one frame of play each (update and Render), dummy video:"
 grep -a "^typical:\|^worst:\|^worst-split:" "$WORK/console.log" | sed 's/^/  /'
+echo "a cheaper particle update (bench/particle_candidate.cpp, not in the game), from the worst scene:"
+grep -a "^particles:" "$WORK/console.log" | sed 's/^/  /'
