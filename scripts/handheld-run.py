@@ -9,9 +9,14 @@
 # (scripts for the harness); it becomes the ext2 disk the init mounts on /job. JOBDIR/keys.txt,
 # when there, drives the runs, one step a line: "RUN ACTION ARGS", where RUN is the number of
 # the job's run (from 1) the step waits for (its start line on the console), and ACTION is
-#   console TEXT    waits until TEXT shows on the console after that run's start
+#   console TEXT    waits until TEXT shows on the console after that run's start (or after
+#                   the previous console step's TEXT): the game's own lines, the init's
+#                   "pax-init: run N at S s" (init.c's mark) or the state bot's
 #   sleep MS        waits MS ms
-#   key KEY MS      the monitor's sendkey KEY, held MS ms (qemu's key names: ret, esc, up...)
+#   key KEY MS      the monitor's sendkey KEY, held MS ms of guest time (qemu's key names:
+#                   ret, esc, up...)
+#   until KEY MS TEXT TRIES   presses KEY (held MS ms) until the last "pax-state" line of the
+#                   console (tests/handheld/state_bot.cpp) holds TEXT; at most TRIES presses
 #   dump FILE       the monitor's screendump into OUT/FILE (a PPM picture)
 # OUT gets console.log (the first serial port), data.bin (the second), sound.wav (the ES1370's
 # output), runs.txt (a line "run N exit STATUS maxrss KIB" per run), files/NAME for every file
@@ -65,6 +70,13 @@ def console_text(path):
             return f.read().decode("latin-1")
     except OSError:
         return ""
+
+
+def last_state(path, start):
+    """The last "pax-state" line on the console after offset `start`, or ""."""
+    text = console_text(path)[start:]
+    at = text.rfind("pax-state ")
+    return text[at:text.find("\n", at)] if at >= 0 else ""
 
 
 def wait_console(path, pattern, start, deadline, qemu):
@@ -190,6 +202,21 @@ def main():
                         status = 2
                         break
                     offsets[run] = at
+                elif action == "until":
+                    # Presses KEY for HOLD ms until the last "pax-state" line on the console
+                    # (tests/handheld/state_bot.cpp) holds TEXT, at most TRIES times.
+                    key, hold, text, tries = rest.split()
+                    for _ in range(int(tries)):
+                        if text in last_state(console, offsets[run]):
+                            time.sleep(0.3)
+                            if text in last_state(console, offsets[run]):
+                                break
+                        monitor.command("sendkey %s %s" % (key, hold))
+                        time.sleep(0.6)
+                    else:
+                        print("handheld-run: run %d: '%s' never reached with %s" % (run, text, key), file=sys.stderr)
+                        status = 2
+                        break
                 elif action == "sleep":
                     time.sleep(int(rest) / 1000.0)
                 elif action == "key":

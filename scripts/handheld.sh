@@ -310,11 +310,11 @@ cat >"$OUT/job/job.txt" <<'EOF'
 fbinfo
 env SDL_FB_BROKEN_MODES=1
 cd /card/paxteron
+mark 5
 run /card/paxteron/paxteron.dge
 EOF
 cat >"$OUT/job/keys.txt" <<'EOF'
-1 console Wrapper SDL_SetVideoMode!
-1 sleep 3000
+1 console pax-init: run 1 at 5 s
 1 dump title.ppm
 1 key esc 250
 EOF

@@ -11,6 +11,8 @@
  *   cd DIR                the working folder of later runs
  *   watch FILE OUT        during the next run: once FILE exists, copies the framebuffer's
  *                         visible picture to OUT ("fb W H BPP LINE_LENGTH\n", then the rows)
+ *   mark SECONDS          during the next run: says "pax-init: run N at SECONDS s" once it
+ *                         has run that long (guest time; the host times its keys by it)
  *   loop IMAGE DIR        attaches IMAGE to a free loop device and mounts it read-only as
  *                         squashfs on DIR, as the handheld menus do with an OPK
  *   run PROGRAM ARGS...   runs PROGRAM and waits for it
@@ -28,6 +30,7 @@
 #include <linux/fb.h>
 #include <linux/loop.h>
 #include <stdarg.h>
+#include <stdbool.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -48,6 +51,7 @@
 static char *environment[MAX_ENV + 1];
 static int data_fd = -1;
 static char watch_file[256], watch_out[256];
+static int mark_seconds[8], marks;
 static int runs;
 
 static void say(const char *format, ...)
@@ -153,6 +157,13 @@ static void fb_copy(const char *out)
     free(picture);
 }
 
+static double now_seconds(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
 static void sleep_ms(long ms)
 {
     struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
@@ -173,21 +184,27 @@ static void run(char **argv)
     int status = 0;
     struct rusage usage;
     memset(&usage, 0, sizeof usage);
+    double started = now_seconds();
+    int next_mark = 0;
     for (;;) {
-        pid_t done = wait4(pid, &status, watch_file[0] ? WNOHANG : 0, &usage);
+        bool polling = watch_file[0] || next_mark < marks;
+        pid_t done = wait4(pid, &status, polling ? WNOHANG : 0, &usage);
         if (done == pid || (done < 0 && errno != EINTR))
             break;
         struct stat st;
+        if (next_mark < marks && now_seconds() - started >= mark_seconds[next_mark])
+            say("run %d at %d s", n, mark_seconds[next_mark++]);
         if (watch_file[0] && stat(watch_file, &st) == 0) {
             /* The file is written whole at one flip; the picture stays while the game holds. */
             sleep_ms(100);
             fb_copy(watch_out);
             watch_file[0] = 0;
-        } else if (watch_file[0]) {
+        } else if (polling) {
             sleep_ms(10);
         }
     }
     watch_file[0] = 0;
+    marks = 0;
     char line[128];
     if (WIFEXITED(status))
         snprintf(line, sizeof line, "run %d exit %d maxrss %ld", n, WEXITSTATUS(status), usage.ru_maxrss);
@@ -268,7 +285,9 @@ static void do_line(char *line)
     } else if (strcmp(words[0], "watch") == 0 && n == 3) {
         snprintf(watch_file, sizeof watch_file, "%s", words[1]);
         snprintf(watch_out, sizeof watch_out, "%s", words[2]);
-    } else if (strcmp(words[0], "loop") == 0 && n == 3)
+    } else if (strcmp(words[0], "mark") == 0 && n == 2 && marks < 8)
+        mark_seconds[marks++] = atoi(words[1]);
+    else if (strcmp(words[0], "loop") == 0 && n == 3)
         loop_mount(words[1], words[2]);
     else if (strcmp(words[0], "run") == 0 && n >= 2)
         run(words + 1);

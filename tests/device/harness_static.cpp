@@ -50,6 +50,8 @@ void memorybot_paxBotInit();
 void memorybot_paxBotFrame();
 void frametimerbot_paxBotInit();
 void frametimerbot_paxBotFrame();
+void statebot_paxBotInit();
+void statebot_paxBotFrame();
 }
 
 namespace {
@@ -92,6 +94,7 @@ const Module modules[] = {
     {"libmemory_bot.so", {{"paxBotInit", memorybot_paxBotInit}, {"paxBotFrame", memorybot_paxBotFrame}}},
     {"libpaxframetimer.so",
      {{"paxBotInit", frametimerbot_paxBotInit}, {"paxBotFrame", frametimerbot_paxBotFrame}}},
+    {"libpaxstatebot.so", {{"paxBotInit", statebot_paxBotInit}, {"paxBotFrame", statebot_paxBotFrame}}},
 };
 
 // musl's handles for the next and the default definitions.

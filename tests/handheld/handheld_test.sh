@@ -13,7 +13,8 @@
 #             holds frame 1200 while the init copies /dev/fb0
 #   keys      paxteron/paxteron.dge, the shipped game: the title music, then keys through the
 #             monitor start a game, move, go back to the title and quit; then the test variant
-#             the same way on the real clock, tracing what the keys did
+#             the same way on the real clock, tracing what the keys did, its state bot
+#             (state_bot.cpp) telling the host when to press
 #   opk       the shipped program without its launcher (no mouse node, no SDL_NOMOUSE), then
 #             the OPK loop-mounted read-only and its paxteron.dge
 #   320x240   a framebuffer with the 320x240 mode only: the shipped game from paxteron.dge, and
@@ -144,42 +145,46 @@ cat >"$WORK/keys/job/job.txt" <<EOF
 fbinfo
 env SDL_FB_BROKEN_MODES=1
 cd /card/paxteron
+mark 13
+mark 17
+mark 20
+mark 22
 run /card/paxteron/paxteron.dge
 env PAX_CLOCK=real
 env PAX_TRACE=/job/keys-trace.txt
 env PAX_MAX_SECONDS=0
+env PAX_BOT=/card/paxteron-test/libpaxstatebot.so
 cd /card/paxteron-test
 run /card/paxteron-test/paxteron.dge
 send /job/keys-trace.txt keys-trace.txt
 EOF
-# The title for 10 s (the music), a game started with the fire button, moves, Escape back to
-# the title and Escape to quit; then the same with the menu's third line (Quit) at the end,
-# reached with one short press of up (the title moves its selection every 100 ms a key is held).
+# The keys wait for the guest, never for the host's clock: the init's marks of guest time for
+# the shipped game, the state bot's lines for the test variant (key holds are guest time too).
+# The shipped game: the title for 13 s (the music), fire starts a game, moves, Escape back to
+# the title and Escape to quit. The test variant: the same, then the menu's third line (Quit)
+# with up pressed for less than the title's 100 ms between moves until the bot says it is
+# selected, and fire.
 cat >"$WORK/keys/job/keys.txt" <<EOF
-1 console Wrapper SDL_SetVideoMode!
-1 sleep 10000
+1 console pax-init: run 1 at 13 s
 1 dump title.ppm
 1 key spc 250
-1 sleep 3000
+1 console pax-init: run 1 at 17 s
 1 key right 400
 1 key up 400
-1 sleep 1000
+1 console pax-init: run 1 at 20 s
 1 dump play.ppm
 1 key esc 250
-1 sleep 1500
+1 console pax-init: run 1 at 22 s
 1 key esc 250
-2 console Wrapper SDL_SetVideoMode!
-2 sleep 3000
+2 console pax-state state=1
 2 key spc 250
-2 sleep 3000
+2 console pax-state state=4
 2 key right 500
 2 key down 500
 2 key left 300
-2 sleep 1000
 2 key esc 250
-2 sleep 1500
-2 key up 80
-2 sleep 500
+2 console pax-state state=1
+2 until up 60 menu=2 30
 2 key spc 250
 EOF
 boot keys 400x240M-16@60
@@ -192,11 +197,11 @@ cd /card/paxteron
 run /card/paxteron/paxteron
 loop /card/paxteron.opk /opk
 cd /opk
+mark 4
 run /opk/paxteron.dge
 EOF
 cat >"$WORK/opk/job/keys.txt" <<EOF
-2 console Wrapper SDL_SetVideoMode!
-2 sleep 4000
+2 console pax-init: run 2 at 4 s
 2 dump opk.ppm
 2 key esc 250
 EOF
@@ -206,11 +211,10 @@ opk_status=$?
 SMALL_SCRIPT="f120 shot held.bmp\nf120 wait 4000\nf121 down escape\n"
 mkdir -p "$WORK/small/job"
 printf '%b' "$SMALL_SCRIPT" >"$WORK/small/job/script.txt"
-{ echo "fbinfo"; echo "env SDL_FB_BROKEN_MODES=1"; echo "cd /card/paxteron"; echo "run /card/paxteron/paxteron.dge"
+{ echo "fbinfo"; echo "env SDL_FB_BROKEN_MODES=1"; echo "cd /card/paxteron"; echo "mark 4"; echo "run /card/paxteron/paxteron.dge"
   held_run "$SMALL_SCRIPT" ""; } >"$WORK/small/job/job.txt"
 cat >"$WORK/small/job/keys.txt" <<EOF
-1 console Wrapper SDL_SetVideoMode!
-1 sleep 4000
+1 console pax-init: run 1 at 4 s
 1 dump small.ppm
 1 key esc 250
 EOF
