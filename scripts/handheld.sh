@@ -58,7 +58,7 @@ HH=$(cd "$HH" && pwd)
 WORK="$HH/work"
 mkdir -p "$WORK/logs"
 
-pax_require $PAX_CROSS_PACKAGES e2fsprogs squashfs-tools python3 flex bison bc libssl-dev \
+pax_require $PAX_CROSS_PACKAGES e2fsprogs squashfs-tools python3 patch flex bison bc libssl-dev \
     ninja-build meson pkg-config libglib2.0-dev libpixman-1-dev
 
 # True when DIR/.complete holds the key the rest of the arguments print.
