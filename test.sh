@@ -3,8 +3,8 @@
 #
 # The suite runs three times: the whole of it on the normal build, then the unit tests once more
 # on a build with AddressSanitizer and UndefinedBehaviorSanitizer, then all of it cross-built for
-# the console's mipsel CPU under emulation; then the device build's and the web page's checks,
-# when asked (below).
+# the console's mipsel CPU under emulation; then the device build's checks, the emulated
+# handheld's and the web page's, when asked (below).
 # The exit status is the suite's. After each stage a report sets every test's time beside its
 # hang guard (tests/guard_report.sh).
 set -u
@@ -35,6 +35,15 @@ if [ "${PAX_DEVICE:-0}" = 1 ] || [ -f "$PAX_ROOT/build-device/runtime/.complete"
     echo "== the device build: static MIPS32 release 1 with soft float, under qemu's 4KEcR1"
     PAX_NATIVE_BUILD="$PAX_ROOT/build" "$PAX_ROOT/scripts/device-build.sh" "$PAX_ROOT/build-device" &&
         "$PAX_ROOT/scripts/device-test.sh" "$PAX_ROOT/build-device" "$PAX_ROOT/build" || status=1
+fi
+
+# The emulated handheld (scripts/handheld.sh: qemu's Malta board with a release 1 CPU, its own
+# kernel, framebuffer, OSS sound and keyboard) under the same rule: once its parts have been
+# built here, or with PAX_DEVICE=1.
+if [ "${PAX_DEVICE:-0}" = 1 ] || [ -f "$PAX_ROOT/build-handheld/card.img.complete" ]; then
+    echo "== the emulated handheld: the device package on a MIPS32 release 1 board, -m 32"
+    "$PAX_ROOT/scripts/handheld.sh" build "$PAX_ROOT/build-device" "$PAX_ROOT/build-handheld" &&
+        "$PAX_ROOT/tests/handheld/handheld_test.sh" "$PAX_ROOT/build-handheld" "$PAX_ROOT/build" || status=1
 fi
 
 # The web page (WebAssembly, in headless Chromium) only once its libraries have been built here,

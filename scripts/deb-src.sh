@@ -1,7 +1,8 @@
 # deb-src.sh — Debian's source packages for the scripts that build from them (cross-sysroot.sh,
-# device-build.sh): makes them known to apt, downloads them and unpacks them with Debian's
-# patches. Sourced, not run; the caller defines die, say, SOURCE_PACKAGES, DEB_SRC_LIST and WORK
-# (the downloads go to WORK/download, the unpacked trees to WORK/NAME, the logs to WORK/logs),
+# device-build.sh, handheld.sh): makes them known to apt, downloads them and unpacks them with
+# Debian's patches, and runs the build steps (step). Sourced, not run; the caller defines die,
+# say, SOURCE_PACKAGES, DEB_SRC_LIST and WORK (the downloads go to WORK/download, the unpacked
+# trees to WORK/NAME, the logs to WORK/logs),
 # and may set SOURCE_PINS to "package=version ..." for packages wanted at one exact version.
 #
 # An existing deb-src entry is refreshed; without one, one is derived from the configured Debian
@@ -146,4 +147,13 @@ unpack() {
     # treating it as out of date.
     [ -f "$WORK/$name/configure" ] && touch "$WORK/$name/configure"
     basename "$dsc" >>"$WORK/versions"
+}
+
+# Runs a build step with its output in WORK/logs/NAME.log; says how long it took.
+step() {
+    local name=$1 start=$SECONDS
+    shift
+    say "building $name"
+    "$@" >"$WORK/logs/$name.log" 2>&1 || { tail -30 "$WORK/logs/$name.log"; die "building $name failed (log: $WORK/logs/$name.log)"; }
+    say "  $name: $((SECONDS - start)) s"
 }

@@ -17,7 +17,9 @@
 #     library's tree routines for the test program
 # then builds the game against it, linked fully static, and packs BUILD_DIR/
 # paxteron-device-VERSION.tar.gz: paxteron/ with the program, its launcher paxteron.dge (and
-# paxteron.sh), gfx/, sound/ and INSTALL.txt on copying it to the card.
+# paxteron.sh), gfx/, sound/ and INSTALL.txt on copying it to the card; and beside it
+# BUILD_DIR/paxteron-VERSION.opk, the same program and data with an icon and the menu entries
+# in the squashfs image OpenDingux menus install.
 #
 # The runtime is kept and reused until this script, the device toolchain file, the runtime's
 # own sources, the compiler or the build machine's glibc version change. Sources and logs stay in BUILD_DIR/runtime-build.
@@ -50,7 +52,7 @@ BUILD_DIR=$(cd "$BUILD_DIR" && pwd)
 RT="$BUILD_DIR/runtime"
 WORK="$BUILD_DIR/runtime-build"
 
-pax_require $PAX_CROSS_PACKAGES file
+pax_require $PAX_CROSS_PACKAGES file squashfs-tools
 command -v "$CC_BASE" >/dev/null || die "no cross compiler $CC_BASE"
 # The kernel's interface headers (framebuffer, console, OSS) come with the cross C library.
 KERNEL_HEADERS=/usr/mipsel-linux-gnu/include
@@ -74,15 +76,6 @@ DEB_SRC_LIST=/etc/apt/sources.list.d/paxteron-deb-src
 # glibc's sin and cos at the build machine's own version (download_sources, unpack).
 SOURCE_PINS=${GLIBC_VERSION:+glibc=$GLIBC_VERSION}
 source "$PAX_ROOT/scripts/deb-src.sh"
-
-# Runs a build step with its output in WORK/logs/NAME.log; says how long it took.
-step() {
-    local name=$1 start=$SECONDS
-    shift
-    say "building $name"
-    "$@" >"$WORK/logs/$name.log" 2>&1 || { tail -30 "$WORK/logs/$name.log"; die "building $name failed (log: $WORK/logs/$name.log)"; }
-    say "  $name: $((SECONDS - start)) s"
-}
 
 # ---------------------------------------------------------------------------------------------
 # The compiler's runtime: libgcc's routines for release 1 and software floating point
@@ -425,4 +418,19 @@ done
 tar -C "$STAGE" --sort=name --owner=0 --group=0 --numeric-owner --mtime=@0 -czf "$PACKAGE" paxteron ||
     die "packing $PACKAGE failed"
 say "package: $PACKAGE ($(du -k "$PACKAGE" | cut -f1) KiB; program $(stat -c %s "$STAGE/paxteron/paxteron") bytes)"
+
+# The OPK, the package today's handheld menus install: a squashfs image the menu mounts and
+# starts the game from (read-only there), with the program, its launcher, gfx/, sound/, the icon
+# and the menu entries of the GCW Zero's and the A320's OpenDingux.
+OPK="$BUILD_DIR/paxteron-$VERSION.opk"
+OPK_STAGE="$BUILD_DIR/opk"
+rm -rf "$OPK_STAGE" "$OPK"
+mkdir -p "$OPK_STAGE" &&
+    cp -r "$STAGE/paxteron/paxteron" "$STAGE/paxteron/paxteron.dge" "$STAGE/paxteron/gfx" "$STAGE/paxteron/sound" "$OPK_STAGE/" &&
+    cp "$GAME/icons/32x32/apps/paxteron.png" "$OPK_STAGE/paxteron.png" &&
+    cp "$PAX_ROOT/dist/opk/default.gcw0.desktop" "$PAX_ROOT/dist/opk/default.a320.desktop" "$OPK_STAGE/" ||
+    die "staging the OPK failed"
+mksquashfs "$OPK_STAGE" "$OPK" -all-root -noappend -no-xattrs -no-progress -quiet -mkfs-time 0 -all-time 0 \
+    >"$WORK/logs/opk.log" 2>&1 || { tail -20 "$WORK/logs/opk.log"; die "packing $OPK failed"; }
+say "OPK: $OPK ($(du -k "$OPK" | cut -f1) KiB)"
 say "done in $((SECONDS - total_start)) s"

@@ -109,6 +109,10 @@ extern "C" SDL_Surface *SDL_SetVideoMode(int width, int height, int bpp, Uint32)
         SDL_FillRect(real, nullptr, 0);
     } else {
         real = setvideomode(400, 240, 16, SDL_HWSURFACE);
+        // A framebuffer that offers only 320x240 refuses the console's mode. Rather than no game
+        // at all, its 320x240 at 16 bits then serves: the flip puts the picture at (0, 0).
+        if (!real)
+            real = setvideomode(320, 240, 16, SDL_HWSURFACE);
         if (!real)
             return nullptr;
     }

@@ -881,3 +881,67 @@ TEST_F(WrapperTest, TheConsolesFlipIsSDLsOwnFlipOfTheWholeScreenEveryTime)
         EXPECT_EQ(updates[0].screen, real);
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// A framebuffer without the 400x240 mode (support/refusing_mode.cpp plays SDL refusing it).
+// ---------------------------------------------------------------------------------------------
+
+extern "C" void fakeModeRefuse(int w, int h);
+extern "C" int fakeModeAsked(int i, int *w, int *h, int *bpp);
+
+TEST_F(WrapperTest, WhereSdlRefuses400x240The320x240ModeServesWithThePictureAtTheOrigin)
+{
+    struct {
+        int refusedW, refusedH;
+        int asked;        // modes the wrapper asks SDL for
+        int realW, realH; // the real screen, 0 for none
+    } cases[] = {
+        {-1, -1, 1, 400, 240},  // granted: the one mode, as ever
+        {400, 240, 2, 320, 240}, // refused: then 320x240 at 16 bits
+        {320, 240, 1, 400, 240}, // only the fallback missing: never asked for
+    };
+    for (auto c : cases) {
+        std::string what = std::to_string(c.refusedW) + "x" + std::to_string(c.refusedH) + " refused";
+        fakeModeRefuse(c.refusedW, c.refusedH);
+        testing::internal::CaptureStdout();
+        SDL_Surface *game = SDL_SetVideoMode(320, 240, 16, 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Wrapper SDL_SetVideoMode!\n") << what;
+        int w = 0, h = 0, bpp = 0;
+        ASSERT_EQ(fakeModeAsked(0, &w, &h, &bpp), c.asked) << what;
+        EXPECT_EQ(w * 1000 + h, 400240) << what;
+        if (c.asked > 1) {
+            fakeModeAsked(1, &w, &h, &bpp);
+            EXPECT_EQ(w, 320) << what;
+            EXPECT_EQ(h, 240) << what;
+            EXPECT_EQ(bpp, 16) << what;
+        }
+        ASSERT_NE(game, nullptr) << what;
+        EXPECT_EQ(game->w, 320);
+        EXPECT_EQ(game->h, 240);
+        SDL_Surface *real = SDL_GetVideoSurface();
+        ASSERT_NE(real, nullptr);
+        EXPECT_EQ(real->w, c.realW) << what;
+        EXPECT_EQ(real->h, c.realH) << what;
+        EXPECT_EQ(real->format->BitsPerPixel, 16) << what;
+        // A picture with a different colour in each corner lands with its corners where the
+        // flip puts them: at (0, 0) on the 320x240 screen, centred on the 400x240 one.
+        SDL_FillRect(real, nullptr, 0x1234);
+        SDL_FillRect(game, nullptr, 0x0000);
+        const Uint16 corner[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+        const int cx[4] = {0, 319, 0, 319}, cy[4] = {0, 0, 239, 239};
+        for (int i = 0; i < 4; i++)
+            ((Uint16 *)game->pixels)[cy[i] * (game->pitch / 2) + cx[i]] = corner[i];
+        EXPECT_EQ(SDL_Flip(game), 0);
+        int left = (c.realW - 320) / 2;
+        for (int i = 0; i < 4; i++)
+            EXPECT_EQ(pixelAt(real, left + cx[i], cy[i]), corner[i]) << what << ", corner " << i;
+    }
+    // Neither mode: no game screen, as before, after asking for both.
+    fakeModeRefuse(0, 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(SDL_SetVideoMode(320, 240, 16, 0), nullptr);
+    testing::internal::GetCapturedStdout();
+    int w, h, bpp;
+    EXPECT_EQ(fakeModeAsked(0, &w, &h, &bpp), 2);
+    fakeModeRefuse(-1, -1);
+}

@@ -48,6 +48,10 @@ void wholegamebot_paxBotInit();
 void wholegamebot_paxBotFrame();
 void memorybot_paxBotInit();
 void memorybot_paxBotFrame();
+void frametimerbot_paxBotInit();
+void frametimerbot_paxBotFrame();
+void statebot_paxBotInit();
+void statebot_paxBotFrame();
 }
 
 namespace {
@@ -88,6 +92,9 @@ const Module modules[] = {
     {"libpaxwholegamebot.so",
      {{"paxBotInit", wholegamebot_paxBotInit}, {"paxBotFrame", wholegamebot_paxBotFrame}}},
     {"libmemory_bot.so", {{"paxBotInit", memorybot_paxBotInit}, {"paxBotFrame", memorybot_paxBotFrame}}},
+    {"libpaxframetimer.so",
+     {{"paxBotInit", frametimerbot_paxBotInit}, {"paxBotFrame", frametimerbot_paxBotFrame}}},
+    {"libpaxstatebot.so", {{"paxBotInit", statebot_paxBotInit}, {"paxBotFrame", statebot_paxBotFrame}}},
 };
 
 // musl's handles for the next and the default definitions.

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# handheld.sh — the speed of a frame on the emulated handheld (scripts/handheld.sh), in guest
+# time: qemu's -icount shift=2 -rtc clock=vm ties the guest's clock to its instruction count,
+# 250 M instructions a second, a model of the consoles' 336 MHz XBurst (not a measurement of
+# one). A benchmark, not a test: it prints figures.
+#
+#   bench/handheld.sh [HANDHELD_DIR]      (default build-handheld, its parts built)
+#
+# One boot, the 400x240 framebuffer, OSS sound playing, -m 48: the test variant with the test
+# player in it needs more than the shipped game's 14 MiB, and in -m 32 the kernel's OOM killer
+# ended the game at 16 MiB (the shipped game's own run in -m 32 is tests/handheld/'s):
+#   1. a whole game played by the test player (tests/wholegame_bot.cpp, "lose-after=3": three
+#      levels won, then the game lost, back to the title) in the test variant through the
+#      package's launcher, on the virtual clock (SDL_Delay does not sleep); the frame timer bot
+#      (bench/frame_timer_bot.cpp) takes each frame's own work on the guest's monotonic clock,
+#      the player's planning left out
+#   2. frame_bench's two scenes (bench/frame_guest.cpp): typical (500 particles) and worst
+#      (10 000 particles and the largest claim), 50 frames each
+# Prints, per state of the game (title, level start, play, level over, game over), the frames'
+# own work: mean, p99, max and the number over 16 ms; then the scenes' figures, the particles'
+# share of the worst one, and the game's particle update against a cheaper candidate that must
+# give the same bits (bench/particle_candidate.cpp).
+set -u -o pipefail
+
+PAX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+HH=$(cd "${1:-$PAX_ROOT/build-handheld}" 2>/dev/null && pwd) || { echo "no ${1:-build-handheld}: run scripts/handheld.sh build" >&2; exit 1; }
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/paxhandheld-bench-XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+mkdir -p "$WORK/job"
+cat >"$WORK/job/job.txt" <<'EOF'
+env SDL_FB_BROKEN_MODES=1
+env PAX_MAX_SECONDS=0
+env PAX_MAX_TICKS=3600000
+env PAX_BOT=/card/paxteron-test/libpaxframetimer.so
+env PAX_BOT_ARG=/job/frames.txt lose-after=3
+cd /card/paxteron-test
+run /card/paxteron-test/paxteron.dge
+send /job/frames.txt frames.txt
+env -PAX_BOT
+env -PAX_BOT_ARG
+env SDL_VIDEODRIVER=dummy
+env SDL_AUDIODRIVER=dummy
+env PAX_DATA_DIR=/card/paxteron-test
+run /card/paxteron-test/frame_guest typical 50
+run /card/paxteron-test/frame_guest worst 50
+run /card/paxteron-test/frame_guest worst-split 20
+run /card/paxteron-test/frame_guest particles 100
+EOF
+start=$SECONDS
+python3 "$PAX_ROOT/scripts/handheld-run.py" --handheld "$HH" --job "$WORK/job" --out "$WORK" --timeout 3600 --memory 48 ||
+    { tail -20 "$WORK/console.log"; echo "the benchmark's boot failed" >&2; exit 1; }
+echo "conditions: qemu-system-mipsel (Debian's 7.2 with the timer fix) -M malta -cpu 4KEcR1 -m 48" \
+     "-icount shift=2 -rtc clock=vm: 250 M guest instructions per guest second; guest time;" \
+     "$((SECONDS - start)) s on this host"
+echo "the whole game ($(grep -a "run 1 " "$WORK/runs.txt")): own work per frame, ms, the player's planning left out"
+awk '
+    BEGIN { name[1] = "title"; name[2] = "new game"; name[3] = "level start"; name[4] = "play"
+            name[5] = "level over"; name[6] = "game over"; name[7] = "game over screen"; name[8] = "quit" }
+    { n[$1]++; v[$1, n[$1]] = $2 / 1000.0; sum[$1] += $2 / 1000.0; if ($2 > 16000) over[$1]++ }
+    END {
+        printf "  %-17s %7s %8s %8s %8s %6s\n", "state", "frames", "mean", "p99", "max", ">16ms"
+        for (s = 1; s <= 8; s++) {
+            if (!n[s]) continue
+            # sort this state'"'"'s values (insertion sort on a copy)
+            m = n[s]
+            for (i = 1; i <= m; i++) a[i] = v[s, i]
+            for (i = 2; i <= m; i++) { x = a[i]; j = i - 1; while (j > 0 && a[j] > x) { a[j + 1] = a[j]; j-- } a[j + 1] = x }
+            k = int((m * 99 + 99) / 100); if (k < 1) k = 1
+            printf "  %-17s %7d %8.2f %8.2f %8.2f %6d\n", name[s], m, sum[s] / m, a[k], a[m], over[s] + 0
+        }
+    }' "$WORK/files/frames.txt"
+echo "frame_bench's scenes, one frame of play each (update and Render), dummy video:"
+grep -a "^typical:\|^worst:\|^worst-split:" "$WORK/console.log" | sed 's/^/  /'
+echo "a cheaper particle update (bench/particle_candidate.cpp, not in the game), from the worst scene:"
+grep -a "^particles:" "$WORK/console.log" | sed 's/^/  /'

@@ -1,0 +1,265 @@
+#!/usr/bin/env python3
+# handheld-run.py — one boot of the emulated handheld (scripts/handheld.sh built its parts):
+# the card, a job disk made from a folder, the keys and screendumps sent through the qemu
+# monitor while the job runs, and what the init sent on the data line, unpacked.
+#
+#   handheld-run.py --handheld DIR --job JOBDIR --out OUT [--video MODE] [--timeout S] [--memory MIB]
+#
+# JOBDIR holds job.txt (platform/handheld/init.c says its commands) and whatever the job reads
+# (scripts for the harness); it becomes the ext2 disk the init mounts on /job. JOBDIR/keys.txt,
+# when there, drives the runs, one step a line: "RUN ACTION ARGS", where RUN is the number of
+# the job's run (from 1) the step waits for (its start line on the console), and ACTION is
+#   console TEXT    waits until TEXT shows on the console after that run's start (or after
+#                   the previous console step's TEXT): the game's own lines, the init's
+#                   "pax-init: run N at S s" (init.c's mark) or the state bot's
+#   sleep MS        waits MS ms
+#   key KEY MS      the monitor's sendkey KEY, held MS ms of guest time (qemu's key names:
+#                   ret, esc, up...)
+#   until KEY MS TEXT TRIES   presses KEY (held MS ms) until the last "pax-state" line of the
+#                   console (tests/handheld/state_bot.cpp) holds TEXT; at most TRIES presses
+#   dump FILE       the monitor's screendump into OUT/FILE (a PPM picture)
+# OUT gets console.log (the first serial port), data.bin (the second), sound.wav (the ES1370's
+# output), runs.txt (a line "run N exit STATUS maxrss KIB" per run), files/NAME for every file
+# the job sent, and the dumps. The exit status is 0 when the board powered off by itself with
+# every file complete, 1 otherwise (2 when a step's wait or the whole run passed its guard).
+import argparse
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import time
+
+
+def guard(seconds):
+    return seconds * float(os.environ.get("PAX_GUARD_SCALE", "1") or "1")
+
+
+class Monitor:
+    def __init__(self, path, deadline):
+        while True:
+            try:
+                self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                self.sock.connect(path)
+                break
+            except OSError:
+                if time.time() > deadline:
+                    raise
+                time.sleep(0.05)
+        self.sock.settimeout(guard(60))
+        self.read_prompt()
+
+    def read_prompt(self):
+        text = b""
+        while not text.endswith(b"(qemu) "):
+            chunk = self.sock.recv(4096)
+            if not chunk:
+                break
+            text += chunk
+        return text
+
+    def command(self, line):
+        self.sock.sendall(line.encode() + b"\n")
+        return self.read_prompt()
+
+
+def console_text(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode("latin-1")
+    except OSError:
+        return ""
+
+
+def last_state(path, start):
+    """The last "pax-state" line on the console after offset `start`, or ""."""
+    text = console_text(path)[start:]
+    at = text.rfind("pax-state ")
+    return text[at:text.find("\n", at)] if at >= 0 else ""
+
+
+def wait_console(path, pattern, start, deadline, qemu):
+    """Waits until `pattern` shows in the console after offset `start`; its end offset."""
+    while True:
+        text = console_text(path)
+        at = text.find(pattern, start)
+        if at >= 0:
+            return at + len(pattern)
+        if qemu.poll() is not None or time.time() > deadline:
+            return -1
+        time.sleep(0.05)
+
+
+def unpack_data(data, out):
+    """Splits the data line into files and run lines; True when it ended properly."""
+    files = os.path.join(out, "files")
+    os.makedirs(files, exist_ok=True)
+    runs = []
+    pos = 0
+    complete = True
+    while pos < len(data):
+        end = data.find(b"\n", pos)
+        if end < 0:
+            complete = False
+            break
+        header = data[pos:end].decode("latin-1")
+        pos = end + 1
+        if header == "PAXEND":
+            break
+        if header.startswith("PAXRUN "):
+            runs.append(header[7:])
+            continue
+        m = re.fullmatch(r"PAXFILE (\S+) (-?\d+)", header)
+        if not m:
+            complete = False
+            break
+        size = int(m.group(2))
+        if size < 0:
+            continue
+        body = data[pos:pos + size]
+        if len(body) != size:
+            complete = False
+        with open(os.path.join(files, m.group(1)), "wb") as f:
+            f.write(body)
+        pos += size
+    else:
+        complete = False
+    with open(os.path.join(out, "runs.txt"), "w") as f:
+        for line in runs:
+            f.write(line + "\n")
+    return complete and data.endswith(b"PAXEND\n")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--handheld", required=True)
+    ap.add_argument("--job", required=True)
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--video", default="400x240M-16@60")
+    ap.add_argument("--timeout", type=float, default=600)
+    ap.add_argument("--memory", default="32", help="the board's RAM in MiB (the consoles': 32)")
+    args = ap.parse_args()
+    hh, out = os.path.abspath(args.handheld), os.path.abspath(args.out)
+    os.makedirs(out, exist_ok=True)
+    for name in ("console.log", "data.bin", "sound.wav", "runs.txt", "mon.sock"):
+        if os.path.exists(os.path.join(out, name)):
+            os.remove(os.path.join(out, name))
+    shutil.rmtree(os.path.join(out, "files"), ignore_errors=True)
+
+    job_img = os.path.join(out, "job.img")
+    size_kib = 4096 + sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(args.job) for f in fs) // 1024 * 2
+    if os.path.exists(job_img):
+        os.remove(job_img)
+    subprocess.run(["mke2fs", "-q", "-t", "ext2", "-F", "-d", args.job, "-E", "root_owner=0:0",
+                    job_img, "%dk" % size_kib], check=True)
+
+    steps = []
+    keys = os.path.join(args.job, "keys.txt")
+    if os.path.exists(keys):
+        for line in open(keys):
+            line = line.rstrip("\n")
+            if line.strip() and not line.startswith("#"):
+                run, action, rest = (line.split(" ", 2) + [""])[:3]
+                steps.append((int(run), action, rest))
+
+    console, data = os.path.join(out, "console.log"), os.path.join(out, "data.bin")
+    sock = os.path.join(out, "mon.sock")
+    cmdline = ("console=ttyS0 root=/dev/sda rw rootfstype=ext2 init=/init loglevel=3 "
+               "video=cirrusfb:" + args.video)
+    qemu_cmd = [os.path.join(hh, "qemu", "bin", "qemu-system-mipsel"),
+                "-M", "malta", "-cpu", "4KEcR1", "-m", args.memory, "-icount", "shift=2", "-rtc", "clock=vm",
+                "-nodefaults", "-display", "none", "-no-reboot",
+                "-kernel", os.path.join(hh, "kernel", "vmlinux"), "-append", cmdline,
+                "-device", "cirrus-vga,romfile=",
+                "-drive", "file=%s,format=raw,if=ide,index=0,snapshot=on" % os.path.join(hh, "card.img"),
+                "-drive", "file=%s,format=raw,if=ide,index=1" % job_img,
+                "-serial", "file:" + console, "-serial", "file:" + data,
+                "-monitor", "unix:%s,server=on,wait=off" % sock,
+                "-audiodev", "wav,id=snd,path=" + os.path.join(out, "sound.wav"),
+                "-device", "ES1370,audiodev=snd"]
+    start_time = time.time()
+    deadline = start_time + guard(args.timeout)
+    qemu = subprocess.Popen(qemu_cmd, stdout=open(os.path.join(out, "qemu.log"), "wb"),
+                            stderr=subprocess.STDOUT)
+    status = 0
+    try:
+        monitor = Monitor(sock, deadline)
+        offsets = {}
+        for run, action, rest in steps:
+            try:
+                if run not in offsets:
+                    at = wait_console(console, "pax-init: run %d start" % run, 0, deadline, qemu)
+                    if at < 0:
+                        print("handheld-run: run %d never started" % run, file=sys.stderr)
+                        status = 2
+                        break
+                    offsets[run] = at
+                if action == "console":
+                    at = wait_console(console, rest, offsets[run], deadline, qemu)
+                    if at < 0:
+                        print("handheld-run: run %d: no '%s' on the console" % (run, rest), file=sys.stderr)
+                        status = 2
+                        break
+                    offsets[run] = at
+                elif action == "until":
+                    # Presses KEY for HOLD ms until the last "pax-state" line on the console
+                    # (tests/handheld/state_bot.cpp) holds TEXT, at most TRIES times.
+                    key, hold, text, tries = rest.split()
+                    for _ in range(int(tries)):
+                        if text in last_state(console, offsets[run]):
+                            time.sleep(0.3)
+                            if text in last_state(console, offsets[run]):
+                                break
+                        monitor.command("sendkey %s %s" % (key, hold))
+                        time.sleep(0.6)
+                    else:
+                        print("handheld-run: run %d: '%s' never reached with %s" % (run, text, key), file=sys.stderr)
+                        status = 2
+                        break
+                elif action == "sleep":
+                    time.sleep(int(rest) / 1000.0)
+                elif action == "key":
+                    key, hold = rest.split()
+                    monitor.command("sendkey %s %s" % (key, hold))
+                    time.sleep(int(hold) / 1000.0)
+                elif action == "dump":
+                    monitor.command("screendump " + os.path.join(out, rest))
+                else:
+                    print("handheld-run: unknown step %s" % action, file=sys.stderr)
+                    status = 2
+                    break
+            except OSError as e:
+                # The board went off (or qemu ended) before the steps were through.
+                print("handheld-run: run %d: step %s %s: %s" % (run, action, rest, e), file=sys.stderr)
+                status = 2
+                break
+        if status:
+            qemu.kill()
+        remaining = max(0.0, deadline - time.time())
+        try:
+            qemu.wait(timeout=remaining)
+        except subprocess.TimeoutExpired:
+            print("handheld-run: the board did not power off within %.0f s" % guard(args.timeout), file=sys.stderr)
+            qemu.kill()
+            qemu.wait()
+            status = 2
+    finally:
+        if qemu.poll() is None:
+            qemu.kill()
+            qemu.wait()
+    elapsed = time.time() - start_time
+    with open(data, "rb") as f:
+        complete = unpack_data(f.read(), out)
+    if "pax-init: power off" not in console_text(console):
+        print("handheld-run: no power-off on the console (qemu: %s)" % qemu.returncode, file=sys.stderr)
+        status = status or 1
+    if not complete:
+        print("handheld-run: the data line ended early", file=sys.stderr)
+        status = status or 1
+    print("handheld-run: %.1f s on the host, qemu status %s" % (elapsed, qemu.returncode))
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
