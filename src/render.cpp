@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,12 +48,23 @@ static const char *fileKind(mode_t mode)
     return "not a regular file";
 }
 
-// Reads up to DATA_MAX_BYTES of a data file into a new buffer (freed with free). DATA_MISSING
-// when there is no such file, DATA_REFUSED with the reason when it cannot be read.
-int readDataFile(const char *path, Uint8 **bytes, size_t *size, char *reason)
+// The bytes of a data file as read, in memory mapped for them alone: the file is dropped again
+// at once, and going round the C library's heap leaves its state (and so SDL's allocations)
+// as it would be without the check.
+struct DataBytes {
+    Uint8 *bytes = nullptr;
+    size_t size = 0, mapped = 0;
+    ~DataBytes()
+    {
+        if (mapped)
+            munmap(bytes, mapped);
+    }
+};
+
+// Reads up to DATA_MAX_BYTES of a data file. DATA_MISSING when there is no such file,
+// DATA_REFUSED with the reason when it cannot be read.
+static int readDataFile(const char *path, DataBytes &data, char *reason)
 {
-    *bytes = nullptr;
-    *size = 0;
     // Only regular files are opened: a FIFO would block the game in open() or read() forever,
     // a device or a directory has no picture or sound to give. The file is opened without
     // blocking and looked at again, in case it was swapped after the first look.
@@ -82,31 +94,31 @@ int readDataFile(const char *path, Uint8 **bytes, size_t *size, char *reason)
     // No data file of the game comes near the limit; beyond it only the first part is checked,
     // and every check wants its data inside what was read.
     size_t want = (Uint64)st.st_size < DATA_MAX_BYTES ? (size_t)st.st_size : DATA_MAX_BYTES;
-    Uint8 *buffer = (Uint8 *)malloc(want ? want : 1);
-    if (!buffer) {
-        refuseData(reason, "no memory for %zu bytes", want);
-        close(fd);
-        return DATA_REFUSED;
+    if (want) {
+        void *memory = mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) {
+            refuseData(reason, "no memory for %zu bytes", want);
+            close(fd);
+            return DATA_REFUSED;
+        }
+        data.bytes = (Uint8 *)memory;
+        data.mapped = want;
     }
-    size_t got = 0;
-    while (got < want) {
-        ssize_t n = read(fd, buffer + got, want - got);
+    while (data.size < want) {
+        ssize_t n = read(fd, data.bytes + data.size, want - data.size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
             // A bad sector of the card, for instance.
             refuseData(reason, "read error: %s", strerror(errno));
-            free(buffer);
             close(fd);
             return DATA_REFUSED;
         }
         if (n == 0)
             break;
-        got += (size_t)n;
+        data.size += (size_t)n;
     }
     close(fd);
-    *bytes = buffer;
-    *size = got;
     return DATA_OK;
 }
 
@@ -116,12 +128,15 @@ int readDataFile(const char *path, Uint8 **bytes, size_t *size, char *reason)
 int checkDataFile(const char *path, DataCheck check, const void *expected, bool reportMissing)
 {
     char reason[DATA_REASON_SIZE] = "";
-    Uint8 *bytes;
-    size_t size;
-    int result = readDataFile(path, &bytes, &size, reason);
-    if (result == DATA_OK && !check(bytes, size, expected, reason))
-        result = DATA_REFUSED;
-    free(bytes);
+    int result;
+    {
+        DataBytes data;
+        result = readDataFile(path, data, reason);
+        // An empty file is checked as no bytes at all.
+        static const Uint8 none[1] = {0};
+        if (result == DATA_OK && !check(data.size ? data.bytes : none, data.size, expected, reason))
+            result = DATA_REFUSED;
+    }
     if (result == DATA_MISSING) {
         SDL_SetError("Couldn't open %s", path);
         if (reportMissing)
@@ -174,17 +189,34 @@ const PictureSize *pictureSizeOf(const char *path)
     return &anySize;
 }
 
+// True when a byte of the word x is `colours` or more (1 <= colours <= 128): adding 128 -
+// colours sets the high bit of exactly the bytes below 128 that reach `colours`; a carry into
+// the next byte only comes from a byte that is already counted.
+static bool byteAtLeast(Uint64 x, unsigned colours)
+{
+    const Uint64 ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    return (((x + ones * (128 - colours)) | x) & highs) != 0;
+}
+
 // The first pixel value of a paletted picture at or beyond `colours`, or -1 when there is none.
 // Rows are rowBytes apart; each holds w pixels of `bits` bits, the leftmost in the high bits.
 static int pixelBeyond(const Uint8 *rows, size_t rowBytes, int w, int h, int bits, unsigned colours)
 {
     for (int y = 0; y < h; y++) {
         const Uint8 *row = rows + (size_t)y * rowBytes;
-        if (bits == 8) {
-            Uint8 top = 0;
-            for (int x = 0; x < w; x++)
-                top = row[x] > top ? row[x] : top;
-            if (top < colours)
+        // 8-bit rows are first looked at eight pixels at a time: the pictures with small
+        // palettes are read at every start.
+        if (bits == 8 && colours <= 128) {
+            int x = 0;
+            for (; x + 8 <= w; x += 8) {
+                Uint64 word;
+                memcpy(&word, row + x, 8);
+                if (byteAtLeast(word, colours))
+                    break;
+            }
+            for (; x < w && row[x] < colours; x++) {
+            }
+            if (x == w)
                 continue;
         }
         for (int x = 0; x < w; x++) {
@@ -197,9 +229,19 @@ static int pixelBeyond(const Uint8 *rows, size_t rowBytes, int w, int h, int bit
     return -1;
 }
 
+// True when a colour mask is one run of set bits inside a pixel of `bits` bits.
+static bool maskFits(Uint32 mask, int bits)
+{
+    if (!mask || (bits < 32 && mask >> bits))
+        return false;
+    while (!(mask & 1))
+        mask >>= 1;
+    return !(mask & (mask + 1));
+}
+
 // Accepts a BMP file that SDL_LoadBMP_RW reads as the picture the game expects: the game's
 // size, an uncompressed depth SDL reads, the palette, the masks and every pixel inside the
-// file, and no pixel value beyond the palette.
+// file, colour masks that fit the pixel, and no pixel value beyond the palette.
 int checkBmp(const Uint8 *d, size_t size, const PictureSize *expected, char *reason)
 {
     // Fields past the end of a short file would be read as whatever follows in memory.
@@ -241,11 +283,22 @@ int checkBmp(const Uint8 *d, size_t size, const PictureSize *expected, char *rea
             return refuseData(reason, "%u colours at %d bits (at most %u)", (unsigned)colours, bits, 1u << bits);
         paletteSize = colours ? (unsigned)colours : 1u << bits;
         headers += 4 * (size_t)paletteSize;
-    } else if (compression == 3 || (offBits != 14 + infoSize && bits != 24)) {
-        headers += 12;   // the red, green and blue masks SDL reads then
     }
+    // SDL reads red, green and blue masks after the first 40 bytes of the info header for bit
+    // fields, and for 16 and 32 bits when the pixels do not follow the header directly.
+    bool masks = bits > 8 && (compression == 3 || (offBits != 14 + infoSize && bits != 24));
+    if (masks)
+        headers += 12;
     if (headers > size)
         return refuseData(reason, "%s beyond the end of the file", bits <= 8 ? "palette" : "colour masks");
+    // Masks that are empty, broken, overlapping or wider than the pixel make SDL's conversion
+    // shift by more bits than a word has (found by fuzzing: SDL_blit_N.c, BlitNtoN).
+    if (masks) {
+        Uint32 r = le32(d + 54), g = le32(d + 58), b = le32(d + 62);
+        if (!maskFits(r, bits) || !maskFits(g, bits) || !maskFits(b, bits) || (r & g) || (r & b) || (g & b))
+            return refuseData(reason, "colour masks %08x %08x %08x do not fit %d bits", (unsigned)r, (unsigned)g,
+                              (unsigned)b, bits);
+    }
     if (offBits < headers || offBits > size)
         return refuseData(reason, "pixel data at byte %u (expected %zu to %zu)", (unsigned)offBits, headers, size);
     // SDL reads every row whole, padded to 4 bytes.

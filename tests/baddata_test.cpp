@@ -89,6 +89,33 @@ std::string bmpBytes(int w, int h, unsigned char r, unsigned char g, unsigned ch
     return s;
 }
 
+// A w x h 16-bit BMP picture with bit fields: the red, green and blue masks after the header.
+std::string bmp16Bytes(int w, int h, unsigned red, unsigned green, unsigned blue)
+{
+    int row = (w * 2 + 3) / 4 * 4;
+    std::string s = "BM";
+    put32(s, 66 + row * h);
+    put32(s, 0);
+    put32(s, 66);
+    put32(s, 40);
+    put32(s, (unsigned)w);
+    put32(s, (unsigned)h);
+    put16(s, 1);
+    put16(s, 16);
+    put32(s, 3);
+    put32(s, (unsigned)(row * h));
+    put32(s, 2835);
+    put32(s, 2835);
+    put32(s, 0);
+    put32(s, 0);
+    put32(s, red);
+    put32(s, green);
+    put32(s, blue);
+    for (int i = 0; i < row * h; i++)
+        s += (char)(i * 7);
+    return s;
+}
+
 // A 16-bit mono 22050 Hz WAV holding `samples` samples of silence.
 std::string wavBytes(int samples)
 {
@@ -419,6 +446,23 @@ TEST(BadPictures, EachKindOfDamageToAFixedPictureIsRefusedWithItsReason)
         {atom, BMP_FIELD("pixels one byte late", 10, 1079, 4), "pixel data truncated: 19039 of 19040 bytes"},
         {"gfx/fire.bmp", BMP_FIELD("a pixel beyond its 99 colours", 450, 200, 1),
          "pixel value 200 beyond the 99 colours of the palette"},
+        // Found by fuzzing: masks wider than the pixel made SDL's conversion shift a word by
+        // more than 32 bits.
+        {atom, Damage{"16 bits with a red mask wider than the pixel", false,
+                      [](const std::string &) { return bmp16Bytes(140, 136, 0xffffffffu, 0x07e0, 0x001f); }},
+         "colour masks ffffffff 000007e0 0000001f do not fit 16 bits"},
+        {atom, Damage{"16 bits with an empty green mask", false,
+                      [](const std::string &) { return bmp16Bytes(140, 136, 0xf800, 0, 0x001f); }},
+         "colour masks 0000f800 00000000 0000001f do not fit 16 bits"},
+        {atom, Damage{"16 bits with overlapping masks", false,
+                      [](const std::string &) { return bmp16Bytes(140, 136, 0xf800, 0x0fe0, 0x001f); }},
+         "colour masks 0000f800 00000fe0 0000001f do not fit 16 bits"},
+        {atom, Damage{"16 bits with a broken blue mask", false,
+                      [](const std::string &) { return bmp16Bytes(140, 136, 0xf800, 0x07e0, 0x0015); }},
+         "colour masks 0000f800 000007e0 00000015 do not fit 16 bits"},
+        {atom, Damage{"16 bits with masks past the end", false,
+                      [](const std::string &) { return bmp16Bytes(140, 136, 0xf800, 0x07e0, 0x001f).substr(0, 60); }},
+         "colour masks beyond the end of the file"},
         {atom, kWavAsBmp, "not a BMP file"},
         {atom, kFolder, "unreadable: a directory"},
         {atom, kFifo, "unreadable: a FIFO"},
@@ -427,6 +471,9 @@ TEST(BadPictures, EachKindOfDamageToAFixedPictureIsRefusedWithItsReason)
         {atom, kDangling, "No such file or directory"},
         // Neighbours that are valid: another depth of the right size, the exact length.
         {atom, PICTURE("a 24-bit picture of the right size", 140, 136), nullptr},
+        {atom, Damage{"a 16-bit picture with 5-6-5 masks", false,
+                      [](const std::string &) { return bmp16Bytes(140, 136, 0xf800, 0x07e0, 0x001f); }},
+         nullptr},
         {atom, Damage{"with bytes after the pixels", false, [](const std::string &p) { return readyBytes(p) + "junk"; }},
          nullptr},
     };
