@@ -82,8 +82,8 @@ int checkWav(const Uint8 *d, size_t size, char *reason)
         Uint32 rate = le32(body + 4);
         if (encoding != 1)
             return refuseData(reason, "encoding %u (expected 1, PCM)", encoding);
-        // No channels, or a rate SDL's converter cannot reach from 22050 Hz in its ten steps,
-        // crash the conversion to the mixer's format.
+        // No channels, or a rate so far from 22050 Hz that SDL's converter runs out of its ten
+        // steps, would crash the conversion to the mixer's format.
         if (channels != 1 && channels != 2)
             return refuseData(reason, "%u channels (expected 1 or 2)", channels);
         if (bits != 8 && bits != 16)
@@ -122,6 +122,8 @@ int checkMod(const Uint8 *d, size_t size, char *reason)
 {
     if (size < 1084)
         return refuseData(reason, "%zu bytes, shorter than the 1084 bytes of a module's header", size);
+    // The signature gives the channels and so the size of every pattern; a file without one
+    // would be taken for an older format or guessed at by the loaders.
     int channels = modChannels(d + 1080);
     if (!channels)
         return refuseData(reason, "no module signature at byte 1080");
@@ -138,11 +140,14 @@ int checkMod(const Uint8 *d, size_t size, char *reason)
                               loopStart, length);
         sampleBytes += length;
     }
+    // Samples that the file does not hold would be read from past its end.
     if (sampleBytes > size - 1084)
         return refuseData(reason, "samples of %zu bytes, the file has %zu after its header", sampleBytes,
                           size - 1084);
     size_t patternBytes = 64 * 4 * (size_t)channels;
     size_t held = (size - 1084 - sampleBytes) / patternBytes;
+    // The loader reads as many patterns as the highest one the order table names, and the
+    // samples after them: a pattern the file does not hold moves every sample past its end.
     for (int i = 0; i < 128; i++)
         if (d[952 + i] >= held)
             return refuseData(reason, "position %d plays pattern %d, the file holds %zu", i, d[952 + i], held);

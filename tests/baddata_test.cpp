@@ -62,25 +62,33 @@ std::string readyBytes(const std::string &relativePath)
 void put16(std::string &s, unsigned v) { s += (char)(v & 0xff), s += (char)(v >> 8 & 0xff); }
 void put32(std::string &s, unsigned v) { put16(s, v & 0xffff), put16(s, v >> 16); }
 
-// A w x h 24-bit BMP picture of one colour, written byte by byte (little-endian fields).
-std::string bmpBytes(int w, int h, unsigned char r, unsigned char g, unsigned char b)
+// The two headers of an uncompressed or bit-field BMP picture of w x h pixels whose rows of
+// rowBytes start at byte pixelsAt.
+std::string bmpHeaders(int w, int h, int bits, unsigned compression, unsigned pixelsAt, int rowBytes)
 {
-    int row = (w * 3 + 3) / 4 * 4;
     std::string s = "BM";
-    put32(s, 54 + row * h);
+    put32(s, pixelsAt + rowBytes * h);
     put32(s, 0);
-    put32(s, 54);
+    put32(s, pixelsAt);
     put32(s, 40);
     put32(s, (unsigned)w);
     put32(s, (unsigned)h);
     put16(s, 1);
-    put16(s, 24);
-    put32(s, 0);
-    put32(s, (unsigned)(row * h));
+    put16(s, (unsigned)bits);
+    put32(s, compression);
+    put32(s, (unsigned)(rowBytes * h));
     put32(s, 2835);
     put32(s, 2835);
     put32(s, 0);
     put32(s, 0);
+    return s;
+}
+
+// A w x h 24-bit BMP picture of one colour, written byte by byte (little-endian fields).
+std::string bmpBytes(int w, int h, unsigned char r, unsigned char g, unsigned char b)
+{
+    int row = (w * 3 + 3) / 4 * 4;
+    std::string s = bmpHeaders(w, h, 24, 0, 54, row);
     for (int y = 0; y < h; y++) {
         for (int x = 0; x < w; x++)
             s += (char)b, s += (char)g, s += (char)r;
@@ -93,21 +101,7 @@ std::string bmpBytes(int w, int h, unsigned char r, unsigned char g, unsigned ch
 std::string bmp16Bytes(int w, int h, unsigned red, unsigned green, unsigned blue)
 {
     int row = (w * 2 + 3) / 4 * 4;
-    std::string s = "BM";
-    put32(s, 66 + row * h);
-    put32(s, 0);
-    put32(s, 66);
-    put32(s, 40);
-    put32(s, (unsigned)w);
-    put32(s, (unsigned)h);
-    put16(s, 1);
-    put16(s, 16);
-    put32(s, 3);
-    put32(s, (unsigned)(row * h));
-    put32(s, 2835);
-    put32(s, 2835);
-    put32(s, 0);
-    put32(s, 0);
+    std::string s = bmpHeaders(w, h, 16, 3, 66, row);
     put32(s, red);
     put32(s, green);
     put32(s, blue);
