@@ -941,17 +941,20 @@ struct Outcome {
 };
 
 // Runs the visit as the user nobody (the suite runs as root, who may read anything), on a copy
-// in which `file` holds its good bytes with mode 000. False when the user cannot be taken on.
-bool visitAsNobody(const std::string &file, Outcome &outcome)
+// in which `file` holds its good bytes with mode 000. "" when it ran; otherwise why it could not.
+std::string visitAsNobody(const std::string &file, Outcome &outcome)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
-        return false;
+        return "no pipe";
     pid_t pid = fork();
     if (pid == 0) {
         close(pipeEnds[0]);
         if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             _exit(3);
+        if (access((readyFolder() + "/paxteron").c_str(), X_OK) != 0 ||
+            access((readyFolder() + "/" + file).c_str(), R_OK) != 0)
+            _exit(4);
         std::string text;
         {
             DataCopy data;
@@ -978,8 +981,12 @@ bool visitAsNobody(const std::string &file, Outcome &outcome)
     close(pipeEnds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+        return "cannot run the game as the user nobody (uid 65534) here";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 4)
+        return "the build's ready folder is not readable by the user nobody";
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return false;
+        return "the run as nobody failed";
     std::istringstream in(text);
     size_t outSize, errSize;
     in >> outcome.status >> outcome.frames >> outcome.blackStart >> outSize >> errSize;
@@ -988,31 +995,39 @@ bool visitAsNobody(const std::string &file, Outcome &outcome)
     outcome.err.resize(errSize);
     in.read(&outcome.out[0], (std::streamsize)outSize);
     in.read(&outcome.err[0], (std::streamsize)errSize);
-    return true;
+    return "";
 }
 
 TEST(BadData, AFileNobodyMayReadIsRefusedLikeAnyOther)
 {
+    const std::string intro = kMusic[0], refusedIntro = kIntroLine + intro + ": Permission denied";
     struct Case {
         const char *file;
         int status;
-        std::string err;
+        std::string err, out;
         bool blackStart;
     } cases[] = {
-        {"gfx/atom.bmp", 255, "gfx/atom.bmp: Permission denied\n", false},
+        {"gfx/atom.bmp", 255, "gfx/atom.bmp: Permission denied\n", kWrapperLine, false},
         {"gfx/b/background1.bmp", 0,
-         "gfx/b/background1.bmp: Permission denied\nCouldn't load background picture gfx/b/background1.bmp\n", true},
-        {"sound/blip1.wav", 0, "sound/blip1.wav: Permission denied\n", false},
+         "gfx/b/background1.bmp: Permission denied\nCouldn't load background picture gfx/b/background1.bmp\n",
+         kWrapperLine, true},
+        {"sound/blip1.wav", 0, "sound/blip1.wav: Permission denied\n", kWrapperLine, false},
+        // The intro music is asked for twice in the visit: at start-up and back at the title.
+        {kMusic[0], 0, intro + ": Permission denied\n" + intro + ": Permission denied\n",
+         kWrapperLine + refusedIntro + refusedIntro, false},
     };
     for (const Case &c : cases) {
         Outcome o;
-        if (!visitAsNobody(c.file, o))
-            GTEST_SKIP() << "cannot run the game as the user nobody (uid 65534) here";
+        std::string failed = visitAsNobody(c.file, o);
+        if (failed.rfind("the run", 0) == 0)
+            FAIL() << c.file << ": " << failed;
+        if (!failed.empty())
+            GTEST_SKIP() << failed;
         printf("baddata: %s mode 000, read by nobody | exit %d | stderr: %s%s\n", c.file, o.status, shown(o.err).c_str(),
                c.blackStart ? " | level 1 over black" : "");
         EXPECT_EQ(o.status, c.status) << c.file;
         EXPECT_EQ(o.err, c.err) << c.file;
-        EXPECT_EQ(o.out, kWrapperLine) << c.file;
+        EXPECT_EQ(o.out, c.out) << c.file;
         EXPECT_EQ(o.frames, c.status == 255 ? 1u : goodVisit().frames.size()) << c.file;
         if (c.blackStart) {
             EXPECT_TRUE(o.blackStart) << c.file;
