@@ -16,8 +16,10 @@
 # UndefinedBehaviorSanitizer, the libraries too: SDL 1.2, libmikmod and SDL_mixer 1.2 are built
 # from Debian's source packages with clang and the same instrumentation (BUILD/libs, kept and
 # reused), so that the fuzzer sees their branches and the sanitizers their memory accesses.
-# The corpus starts afresh from the generated files (build/game: gfx, gfx/b, sound) and a few
-# pictures of the other depths, every run.
+# The corpus starts afresh at every run from the generated files (build/game: the smaller
+# pictures, every effect, every module cut down to one pattern and short samples), a few
+# pictures of the other depths, an 8-bit stereo effect and a small module. Every seed is run
+# on its own first; one that fails counts as a finding.
 #
 # Conditions of the figures: -timeout=1 (a unit running over 1 s counts as a hang), libFuzzer's
 # fork mode with WORKERS jobs, crashes, hangs and out-of-memory units counted and skipped rather
@@ -123,15 +125,16 @@ seeds=$FUZZ/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds/bmp" "$seeds/wav" "$seeds/mod"
 # The game's smaller pictures (the large sheets and the backgrounds go through the same code of
-# SDL at their depth, only slower), every effect and module.
+# SDL at their depth, only slower), every effect, and every module cut down to its first
+# pattern and the first 64 bytes of each sample (a whole module takes libmikmod a hundred times
+# longer to load, for the same code).
 for f in ravodiduz_16x16 atom logo text icon; do cp "$game/gfx/$f.bmp" "$seeds/bmp/"; done
 cp "$game"/sound/*.wav "$seeds/wav/"
-cp "$game"/sound/*.mod "$seeds/mod/"
 # The icon's size in the other depths SDL reads (1, 4, 16 with bit fields, 24, 32 bits), an
 # 8-bit stereo effect and a small module (three looped samples, two patterns with notes and
 # effects), so that the fuzzer starts from every branch of the checks with units it can mutate
 # quickly.
-python3 - "$seeds" <<'PY'
+python3 - "$seeds" "$game" <<'PY'
 import struct, sys
 out = sys.argv[1]
 def bmp(bits, comp=0, masks=b"", colours=0):
@@ -171,6 +174,26 @@ for p in range(2):
 for i in range(3):
     mod += bytes((j * (i + 3)) % 256 for j in range(64))
 open(f"{out}/mod/small.mod", "wb").write(bytes(mod))
+import glob, os
+for path in sorted(glob.glob(sys.argv[2] + "/sound/*.mod")):
+    d = open(path, "rb").read()
+    patterns = max(d[952:1080]) + 1
+    at = 1084 + patterns * 1024
+    head = bytearray(d[:1084])
+    samples = b""
+    for i in range(31):
+        r = 20 + 30 * i
+        words, start, loop = struct.unpack(">H", d[r + 22:r + 24])[0], *struct.unpack(">HH", d[r + 26:r + 30])
+        short = min(words, 32)
+        if loop > 1:
+            start = min(start, max(short - 2, 0))
+            loop = min(loop, short - start) if short - start > 1 else 1
+        head[r + 22:r + 24] = struct.pack(">H", short)
+        head[r + 26:r + 30] = struct.pack(">HH", start if loop > 1 else 0, loop)
+        samples += d[at:at + 2 * short]
+        at += 2 * words
+    head[952:1080] = bytes(128)
+    open(f"{out}/mod/{os.path.basename(path)}", "wb").write(bytes(head) + d[1084:2108] + samples)
 PY
 
 # --- runs ----------------------------------------------------------------------------------------
@@ -185,7 +208,14 @@ for kind in ${PAX_FUZZ_TARGETS:-bmp wav mod}; do
     log=$FUZZ/fuzz_$kind.log
     rm -rf "$corpus" "$artifacts"
     mkdir -p "$corpus" "$artifacts"
-    say "fuzz_$kind: $seconds s, $workers workers"
+    # Every seed first, one by one: one that fails is a finding too (the fork mode below would
+    # only leave it out of the corpus).
+    bad=0
+    for seed in "$seeds/$kind"/*; do
+        "$target" -artifact_prefix="$artifacts/seed-" "$seed" >"$log.seed" 2>&1 ||
+            { echo "  seed $(basename "$seed") fails:"; grep -m3 -E 'ERROR|runtime error' "$log.seed" | sed 's/^/    /'; bad=$((bad + 1)); }
+    done
+    say "fuzz_$kind: $seconds s, $workers workers, $(ls "$seeds/$kind" | wc -l) seeds ($bad failing)"
     (cd "$FUZZ" && "$target" -fork="$workers" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
         -timeout=1 -max_total_time="$seconds" -artifact_prefix="$artifacts/" "$corpus" "$seeds/$kind") \
         >"$log" 2>&1
@@ -201,10 +231,11 @@ for kind in ${PAX_FUZZ_TARGETS:-bmp wav mod}; do
     reports=$(grep -c -E '^(==[0-9]+==ERROR: |.*runtime error: )' "$log")
     printf "fuzz_%s: %s executions (%s/s) in %s s with %s workers; coverage %s edges, %s features, corpus %s units\n" \
         "$kind" "${execs:-0}" "$rate" "${took:-?}" "$workers" "${cov:-0}" "${ft:-0}" "${corp:-0}"
-    printf "  crashes %s, sanitizer reports %s, hangs over 1 s %s, out of memory %s\n" \
-        "${crash:-?}" "$reports" "${timeout:-?}" "${oom:-?}"
+    kept=$(sed -n -E 's/^INFO: -fork=[0-9]+: ([0-9]+) seed inputs.*/\1/p' "$log")
+    printf "  crashes %s, sanitizer reports %s, hangs over 1 s %s, out of memory %s; seeds failing %s, kept %s\n" \
+        "${crash:-?}" "$reports" "${timeout:-?}" "${oom:-?}" "$bad" "${kept:-?}"
     [ -z "$last" ] && { echo "  no status line: see $log"; found=1; }
-    [ "${crash:-1}" = 0 ] && [ "$reports" = 0 ] && [ "${timeout:-1}" = 0 ] && [ "${oom:-1}" = 0 ] || {
+    [ "${crash:-1}" = 0 ] && [ "$reports" = 0 ] && [ "${timeout:-1}" = 0 ] && [ "${oom:-1}" = 0 ] && [ $bad = 0 ] || {
         found=1
         ls "$artifacts" | sed 's/^/  found: /'
     }

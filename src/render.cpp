@@ -229,14 +229,14 @@ static int pixelBeyond(const Uint8 *rows, size_t rowBytes, int w, int h, int bit
     return -1;
 }
 
-// True when a colour mask is one run of set bits inside a pixel of `bits` bits.
+// True when a colour mask is one run of at most 8 set bits inside a pixel of `bits` bits.
 static bool maskFits(Uint32 mask, int bits)
 {
     if (!mask || (bits < 32 && mask >> bits))
         return false;
     while (!(mask & 1))
         mask >>= 1;
-    return !(mask & (mask + 1));
+    return !(mask & (mask + 1)) && mask <= 0xff;
 }
 
 // Accepts a BMP file that SDL_LoadBMP_RW reads as the picture the game expects: the game's
@@ -291,12 +291,13 @@ int checkBmp(const Uint8 *d, size_t size, const PictureSize *expected, char *rea
         headers += 12;
     if (headers > size)
         return refuseData(reason, "%s beyond the end of the file", bits <= 8 ? "palette" : "colour masks");
-    // Masks that are empty, broken, overlapping or wider than the pixel make SDL's conversion
-    // shift by more bits than a word has (found by fuzzing: SDL_blit_N.c, BlitNtoN).
+    // Masks that are empty, broken, overlapping, wider than the pixel or than the 8 bits of a
+    // colour make SDL's conversion shift by more bits than a word has (found by fuzzing:
+    // SDL_blit_N.c, BlitNtoN).
     if (masks) {
         Uint32 r = le32(d + 54), g = le32(d + 58), b = le32(d + 62);
         if (!maskFits(r, bits) || !maskFits(g, bits) || !maskFits(b, bits) || (r & g) || (r & b) || (g & b))
-            return refuseData(reason, "colour masks %08x %08x %08x do not fit %d bits", (unsigned)r, (unsigned)g,
+            return refuseData(reason, "colour masks %08x %08x %08x (expected runs of 1 to 8 bits inside %d bits)", (unsigned)r, (unsigned)g,
                               (unsigned)b, bits);
     }
     if (offBits < headers || offBits > size)

@@ -126,6 +126,51 @@ TEST(PictureCheck, OneStrayPixelAnywhereInARowIsFound)
     }
 }
 
+// A 32x32 16-bit picture with bit fields and the given masks.
+std::string maskedBytes(unsigned red, unsigned green, unsigned blue)
+{
+    std::string s = "BM";
+    put32(s, 66 + 64 * 32);
+    put32(s, 0);
+    put32(s, 66);
+    put32(s, 40);
+    put32(s, 32);
+    put32(s, 32);
+    put16(s, 1);
+    put16(s, 16);
+    put32(s, 3);
+    put32(s, 64 * 32);
+    put32(s, 2835);
+    put32(s, 2835);
+    put32(s, 0);
+    put32(s, 0);
+    put32(s, red);
+    put32(s, green);
+    put32(s, blue);
+    s.append(64 * 32, '\x5a');
+    return s;
+}
+
+TEST(PictureCheck, ColourMasksAreRunsOfOneToEightBitsInsideThePixel)
+{
+    const char *refused = "colour masks";
+    struct {
+        unsigned r, g, b;
+        const char *reason;   // nullptr: accepted
+    } cases[] = {
+        {0xf800, 0x07e0, 0x001f, nullptr}, {0x7c00, 0x03e0, 0x001f, nullptr}, {0xff00, 0x00f0, 0x000f, nullptr},
+        {0x0001, 0x0002, 0x0004, nullptr}, {0x01ff, 0x2000, 0x0400, refused}, {0x10000, 0x07e0, 0x001f, refused},
+        {0xf800, 0x0fe0, 0x001f, refused}, {0xf800, 0x07e0, 0x0015, refused}, {0, 0x07e0, 0x001f, refused},
+    };
+    for (auto c : cases) {
+        std::string verdict = bmpVerdict(maskedBytes(c.r, c.g, c.b), "gfx/icon.bmp");
+        if (c.reason)
+            EXPECT_EQ(verdict.rfind(c.reason, 0), 0u) << std::hex << c.r << " " << c.g << " " << c.b << ": " << verdict;
+        else
+            EXPECT_EQ(verdict, "") << std::hex << c.r << " " << c.g << " " << c.b;
+    }
+}
+
 TEST(PictureCheck, ABackgroundMayBeAnyHeightFromOneScreenToTwenty)
 {
     std::string s = fileBytes("gfx/b/background1.bmp");
