@@ -101,7 +101,7 @@ static int modChannels(const Uint8 *sig)
         char sig[5];
         int channels;
     } known[] = {{"M.K.", 4}, {"M!K!", 4}, {"FLT4", 4}, {"4CHN", 4}, {"6CHN", 6},
-                 {"8CHN", 8}, {"FLT8", 8}, {"OCTA", 8}, {"CD81", 8}};
+                 {"8CHN", 8}, {"FLT8", 8}, {"OKTA", 8}, {"CD81", 8}};
     for (const auto &k : known)
         if (!memcmp(sig, k.sig, 4))
             return k.channels;
@@ -114,8 +114,22 @@ static int modChannels(const Uint8 *sig)
     return 0;
 }
 
-// Accepts a 31-sample tracker module: the 1084-byte header with a known signature, a song of 1
-// to 128 positions, every sample's loop inside the sample, and all the samples and every
+// The marks by which SDL_mixer, or a loader of libmikmod tried before the module one, takes a
+// file for another format whatever it holds at byte 1080.
+static const struct {
+    size_t at;
+    const char *mark;
+    size_t length;
+    const char *format;
+} otherFormats[] = {
+    {0, "RIFF", 4, "RIFF"}, {0, "FORM", 4, "AIFF"}, {0, "OggS", 4, "Ogg"}, {0, "fLaC", 4, "FLAC"},
+    {0, "MThd", 4, "MIDI"}, {0, "ID3", 3, "MP3"}, {0, "if", 2, "669"}, {0, "JN", 2, "669"},
+    {0, "AMF", 3, "AMF"}, {0, "ASYLUM Music Format", 19, "ASYLUM"}, {0, "FAR\xfe", 4, "Farandole"},
+    {0, "GDM\xfe", 4, "GDM"}, {0, "IMPM", 4, "Impulse Tracker"}, {60, "IM10", 4, "Imago Orpheus"},
+};
+
+// Accepts a 31-sample tracker module: the 1084-byte header with a known signature and no mark
+// of another format, a song of 1 to 128 positions, every sample's loop inside the sample, and all the samples and every
 // pattern the order table names (its unused entries too, which the loader also reads) inside
 // the file.
 int checkMod(const Uint8 *d, size_t size, char *reason)
@@ -127,6 +141,13 @@ int checkMod(const Uint8 *d, size_t size, char *reason)
     int channels = modChannels(d + 1080);
     if (!channels)
         return refuseData(reason, "no module signature at byte 1080");
+    // A file marked as another format goes to another reader, which the header checks here do not
+    // vouch for (found by fuzzing: libmikmod's ASYLUM reader reads past a table of its own).
+    for (const auto &o : otherFormats)
+        if (!memcmp(d + o.at, o.mark, o.length))
+            return refuseData(reason, "marked as %s at byte %zu", o.format, o.at);
+    if (d[0] == 0xff && (d[1] & 0xfe) == 0xfa)
+        return refuseData(reason, "marked as MP3 at byte 0");
     int positions = d[950];
     if (positions < 1 || positions > 128)
         return refuseData(reason, "song of %d positions (expected 1 to 128)", positions);

@@ -869,6 +869,24 @@ TEST(BadSounds, EachKindOfDamageToTheModulesIsRefusedAndPlaysNothing)
                     return s.replace(1080, 4, "ABCD");
                 }},
          "no module signature at byte 1080"},
+        // Found by fuzzing: libmikmod takes a module whose title begins "ASYLUM Music Format" for
+        // an ASYLUM file and reads past a table of its own; one marked "OCTA" (not a signature
+        // libmikmod knows) went to other readers.
+        {Damage{"a title marking it as an ASYLUM file", false, [](const std::string &p) {
+                    std::string s = readyBytes(p);
+                    return s.replace(0, 24, "ASYLUM Music Format V1.0");
+                }},
+         "marked as ASYLUM at byte 0"},
+        {Damage{"a title marking it as a 669 file", false, [](const std::string &p) {
+                    std::string s = readyBytes(p);
+                    return s.replace(0, 2, "if");
+                }},
+         "marked as 669 at byte 0"},
+        {Damage{"the signature OCTA", false, [](const std::string &p) {
+                    std::string s = readyBytes(p);
+                    return s.replace(1080, 4, "OCTA");
+                }},
+         "no module signature at byte 1080"},
         {BMP_FIELD("a song of 0 positions", 950, 0, 1), "song of 0 positions (expected 1 to 128)"},
         {BMP_FIELD("a song of 129 positions", 950, 129, 1), "song of 129 positions (expected 1 to 128)"},
         {BMP_FIELD("pattern 127 at position 0", 952, 127, 1), "position 0 plays pattern 127, the file holds ..."},
