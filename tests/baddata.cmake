@@ -10,3 +10,6 @@ add_test(NAME baddata_test COMMAND baddata_test)
 # damaged data too.
 set_tests_properties(baddata_test PROPERTIES LABELS "unit;baddata")
 pax_guard(baddata_test 600)
+
+# The checks themselves, over bytes, run from the ready folder for the game's own files.
+pax_unit_test(datacheck_test ${CMAKE_CURRENT_SOURCE_DIR}/datacheck_test.cpp)
