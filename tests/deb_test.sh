@@ -223,8 +223,10 @@ EOF
 status=$?
 [ "$status" = 255 ] || fail "no video: the launcher's status is $status, not the game's 255"
 [ ! -s "$work/out" ] || fail "no video: standard output: '$(cat "$work/out")'"
-[ ! -s "$work/err" ] || fail "no video: standard error: $(cat "$work/err")"
-echo "no video: the game's status 255 as it is, nothing said"
+# The game's own line about the display, and nothing of the launcher's.
+[ "$(cat "$work/err")" = "Couldn't open the display: No available video device" ] ||
+    fail "no video: standard error: $(cat "$work/err")"
+echo "no video: the game's status 255 and its own line as they are, nothing more said"
 
 # Under the harness: the title from the packaged data, a quit there, status 0. The console mode
 # (PAXTERON_SCALE set and empty) keeps the saved screen at the 400x240 the screen checks read.
