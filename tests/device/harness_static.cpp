@@ -8,7 +8,9 @@
 //     __wrap_<name>, and the linker's --wrap binds every call of the game, SDL and SDL_mixer
 //     to them, with the real function as __real_<name>. Its SDL_SetVideoMode and SDL_Flip
 //     become paxharness_<name>, the next definitions after the game's display wrapper
-//     (device/static_symbols.cpp), as on the desktop.
+//     (device/static_symbols.cpp), as on the desktop. Its SDL_UpdateRects, which counts a
+//     desktop window's updates as frames, becomes paxharness_SDL_UpdateRects too, out of the
+//     way of SDL's own: a static program has no desktop window, and nothing calls it.
 //   - its dlsym, dlopen and dlerror are renamed to the paxharness_ functions here, which
 //     answer from three tables: the real functions, the game's globals (generated from the
 //     game's objects by program_globals.sh) and the bots linked in, by their file names.
