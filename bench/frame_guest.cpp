@@ -10,8 +10,8 @@
 // whether every frame did what its scene is for. worst-split times, on the worst scene, the
 // particles' share of its frame: their update (UpdateParticles) and their plotting
 // (DrawParticles), each alone on the restored scene. particles runs, from the worst scene's
-// 10 000 particles, COUNT frames of the game's UpdateParticles and of the candidate of
-// bench/particle_candidate.cpp side by side, checks that every record comes out with the same
+// 10 000 particles, COUNT frames of the game's UpdateParticles and of the plain movement of
+// bench/particle_reference.cpp side by side, checks that every record comes out with the same
 // bits, and times both.
 
 #include "frame_scene.h"
@@ -41,8 +41,7 @@ namespace std {
 } // namespace std
 #endif
 
-void candidatePrepare();
-void candidateUpdate();
+void referenceUpdate();
 
 static double nowMs()
 {
@@ -54,8 +53,8 @@ static double nowMs()
 int main(int argc, char **argv)
 {
     const char *mode = argc > 1 ? argv[1] : "";
-    bool split = !strcmp(mode, "worst-split"), candidate = !strcmp(mode, "particles");
-    if (strcmp(mode, "typical") && strcmp(mode, "worst") && !split && !candidate) {
+    bool split = !strcmp(mode, "worst-split"), plain = !strcmp(mode, "particles");
+    if (strcmp(mode, "typical") && strcmp(mode, "worst") && !split && !plain) {
         fputs("usage: frame_guest typical|worst|worst-split|particles [COUNT]\n", stderr);
         return 2;
     }
@@ -63,12 +62,11 @@ int main(int argc, char **argv)
     int count = argc > 2 ? atoi(argv[2]) : 50;
     if (count < 1 || !prepareScene(kind))
         return 2;
-    if (candidate) {
+    if (plain) {
         static ParticleRecord before[MAX_PARTICLES], game[MAX_PARTICLES];
         restoreScene();
         int first = active_particles;
-        candidatePrepare();
-        double gameMs = 0, candidateMs = 0, gameFirst = 0, candidateFirst = 0;
+        double gameMs = 0, plainMs = 0, gameFirst = 0, plainFirst = 0;
         long differ = 0, compared = 0;
         int frames = 0;
         for (; frames < count && active_particles > 0; frames++) {
@@ -82,11 +80,11 @@ int main(int argc, char **argv)
             memcpy(particles, before, sizeof(ParticleRecord) * n);
             active_particles = n;
             start = nowMs();
-            candidateUpdate();
-            candidateMs += nowMs() - start;
+            referenceUpdate();
+            plainMs += nowMs() - start;
             if (frames == 0) {
                 gameFirst = gameMs;
-                candidateFirst = candidateMs;
+                plainFirst = plainMs;
             }
             differ += active_particles != gameCount;
             for (int i = 0; i < gameCount && i < active_particles; i++, compared++) {
@@ -96,8 +94,8 @@ int main(int argc, char **argv)
             }
         }
         printf("particles: %d frames from %d particles (%ld records compared): UpdateParticles %.2f ms a "
-               "frame (%.2f the first), the candidate %.2f ms (%.2f the first); %ld differ\n", frames, first,
-               compared, gameMs / frames, gameFirst, candidateMs / frames, candidateFirst, differ);
+               "frame (%.2f the first), the plain movement %.2f ms (%.2f the first); %ld differ\n", frames, first,
+               compared, gameMs / frames, gameFirst, plainMs / frames, plainFirst, differ);
         CleanUp();
         return differ ? 1 : 0;
     }

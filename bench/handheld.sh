@@ -18,8 +18,8 @@
 #      (10 000 particles and the largest claim), 50 frames each
 # Prints, per state of the game (title, level start, play, level over, game over), the frames'
 # own work: mean, p99, max and the number over 16 ms; then the scenes' figures, the particles'
-# share of the worst one, and the game's particle update against a cheaper candidate that must
-# give the same bits (bench/particle_candidate.cpp).
+# share of the worst one, and the game's particle update against the plain movement that it must
+# match bit for bit (bench/particle_reference.cpp).
 set -u -o pipefail
 
 PAX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -71,5 +71,5 @@ awk '
     }' "$WORK/files/frames.txt"
 echo "frame_bench's scenes, one frame of play each (update and Render), dummy video:"
 grep -a "^typical:\|^worst:\|^worst-split:" "$WORK/console.log" | sed 's/^/  /'
-echo "a cheaper particle update (bench/particle_candidate.cpp, not in the game), from the worst scene:"
+echo "the game's particle update beside the plain movement (bench/particle_reference.cpp), from the worst scene:"
 grep -a "^particles:" "$WORK/console.log" | sed 's/^/  /'

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 ParticleRecord particles[MAX_PARTICLES];
 int active_particles;
@@ -59,6 +60,44 @@ static const StepTable &stepTable()
     return table;
 }
 
+// The two steps of a particle, cos(angle * k) * speed * 10.0 and sin(angle * -k) * speed * 10.0,
+// kept for each slot of the pool with the angle (plus one, so that 0 marks a slot never made)
+// and the speed's bits they were made of. Without a floating-point unit every multiplication is
+// a call of the software floating point, and a particle's steps are the same bits every frame;
+// a record whose angle or speed is not what its slot's steps were made of (a new explosion, a
+// record moved into a hole, one written elsewhere) gets them made afresh, with the very same
+// expression, so the positions come out bit for bit as if they were made every frame.
+struct ParticleSteps {
+    double x, y;
+    Uint64 speedBits;
+    int anglePlusOne;
+};
+static ParticleSteps steps[MAX_PARTICLES];
+
+// The steps of particle i, made afresh when its record is not the one they were made of.
+static inline const ParticleSteps &stepsOf(int i, const ParticleRecord &p, const StepTable &t)
+{
+    ParticleSteps &s = steps[i];
+    Uint64 speedBits;
+    memcpy(&speedBits, &p.speed, sizeof speedBits);
+    if (s.anglePlusOne != p.angle + 1 || s.speedBits != speedBits) {
+        s.x = t.cosine[p.angle] * p.speed * 10.0;
+        s.y = t.sine[p.angle] * p.speed * 10.0;
+        s.speedBits = speedBits;
+        s.anglePlusOne = p.angle + 1;
+    }
+    return s;
+}
+
+// The bits of a float, for comparisons that need no floating point: for finite values x < 0.0f
+// is "sign set and not -0.0", and at or above 0 the bit patterns order as the values do.
+static inline Sint32 floatBits(float f)
+{
+    Sint32 b;
+    memcpy(&b, &f, sizeof b);
+    return b;
+}
+
 // Moves, fades and culls every live particle once.
 void UpdateParticles()
 {
@@ -66,21 +105,27 @@ void UpdateParticles()
     if (n <= 0)
         return;
     const StepTable &t = stepTable();
+    const Sint32 right = floatBits(320.0f), bottom = floatBits(240.0f), minusZero = (Sint32)0x80000000;
     for (int i = 0; i < n;) {
         ParticleRecord &p = particles[i];
-        p.x = (float)(t.cosine[p.angle] * p.speed * 10.0 + (double)p.x);
-        p.y = (float)(t.sine[p.angle] * p.speed * 10.0 + (double)p.y);
+        const ParticleSteps &s = stepsOf(i, p, t);
+        // The sums in the order of the movement's expression: the step plus the old position.
+        p.x = (float)(s.x + (double)p.x);
+        p.y = (float)(s.y + (double)p.y);
         if (p.r)
             p.r--;
         if (p.g)
             p.g--;
         if (p.b)
             p.b--;
-        bool dies = p.x >= 320.0f || p.y < 0.0f || p.y >= 240.0f || p.x < 0.0f ||
+        // x >= 320, y < 0, y >= 240, x < 0, on the positions' bits (they are always finite).
+        const Sint32 bx = floatBits(p.x), by = floatBits(p.y);
+        bool dies = bx >= right || (by < 0 && by != minusZero) || by >= bottom || (bx < 0 && bx != minusZero) ||
                     p.r + p.g + p.b == 0;
         if (dies) {
             // The last record moves into the hole and is updated now, in this same call.
             p = particles[n - 1];
+            steps[i] = steps[n - 1];
             n--;
         } else {
             i++;
