@@ -372,16 +372,7 @@ fi
 # The game: the data generator on the build machine, the program and its test variant
 # ---------------------------------------------------------------------------------------------
 
-NATIVE=${PAX_NATIVE_BUILD:-}
-if [ -z "$NATIVE" ] || [ ! -x "$NATIVE/tools/paxgen" ]; then
-    [ -n "$NATIVE" ] && die "PAX_NATIVE_BUILD=$NATIVE has no tools/paxgen"
-    NATIVE="$BUILD_DIR/native"
-    pax_require $PAX_BUILD_PACKAGES
-    say "building the data generator into $NATIVE"
-    (cmake -S "$PAX_ROOT" -B "$NATIVE" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAX_TESTS=OFF -DPAX_BENCH=OFF &&
-     cmake --build "$NATIVE" --target paxgen -j"$JOBS") >"$WORK/logs/native.log" 2>&1 ||
-        { tail -30 "$WORK/logs/native.log"; die "building the data generator failed (log: $WORK/logs/native.log)"; }
-fi
+pax_native_paxgen "$BUILD_DIR/native" "$WORK/logs/native.log"
 
 GAME="$BUILD_DIR/game"
 log="$BUILD_DIR/game.log"

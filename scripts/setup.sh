@@ -58,3 +58,21 @@ pax_build() {
     cmake -S "$PAX_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null || exit 1
     cmake --build "$dir" -j"$(nproc)" || exit 1
 }
+
+# The data generator of the build machine, for the builds for other machines: sets NATIVE to
+# PAX_NATIVE_BUILD when that tree has tools/paxgen, else builds one into DIR (its log in LOG).
+# The caller defines die and say.
+pax_native_paxgen() {
+    local dir=$1 log=$2
+    NATIVE=${PAX_NATIVE_BUILD:-}
+    if [ -n "$NATIVE" ] && [ -x "$NATIVE/tools/paxgen" ]; then
+        return 0
+    fi
+    [ -n "$NATIVE" ] && die "PAX_NATIVE_BUILD=$NATIVE has no tools/paxgen"
+    NATIVE=$dir
+    pax_require $PAX_BUILD_PACKAGES
+    say "building the data generator into $NATIVE"
+    (cmake -S "$PAX_ROOT" -B "$NATIVE" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAX_TESTS=OFF -DPAX_BENCH=OFF &&
+     cmake --build "$NATIVE" --target paxgen -j"$(nproc)") >"$log" 2>&1 ||
+        { tail -30 "$log"; die "building the data generator failed (log: $log)"; }
+}

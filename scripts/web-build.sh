@@ -67,15 +67,6 @@ DEB_SRC_LIST=/etc/apt/sources.list.d/paxteron-deb-src
 SOURCE_PINS=${GLIBC_VERSION:+glibc=$GLIBC_VERSION}
 source "$PAX_ROOT/scripts/deb-src.sh"
 
-# Runs a build step with its output in WORK/logs/NAME.log; says how long it took.
-step() {
-    local name=$1 start=$SECONDS
-    shift
-    say "building $name"
-    "$@" >"$WORK/logs/$name.log" 2>&1 || { tail -30 "$WORK/logs/$name.log"; die "building $name failed (log: $WORK/logs/$name.log)"; }
-    say "  $name: $((SECONDS - start)) s"
-}
-
 # Compiles C files into OBJ_DIR, JOBS at a time: compile OBJ_DIR FLAGS -- FILE...
 compile() {
     local obj=$1
@@ -249,16 +240,7 @@ fi
 # The game: the data generator on the build machine, the program and its test variant
 # ---------------------------------------------------------------------------------------------
 
-NATIVE=${PAX_NATIVE_BUILD:-}
-if [ -z "$NATIVE" ] || [ ! -x "$NATIVE/tools/paxgen" ]; then
-    [ -n "$NATIVE" ] && die "PAX_NATIVE_BUILD=$NATIVE has no tools/paxgen"
-    NATIVE="$BUILD_DIR/native"
-    pax_require $PAX_BUILD_PACKAGES
-    say "building the data generator into $NATIVE"
-    (cmake -S "$PAX_ROOT" -B "$NATIVE" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAX_TESTS=OFF -DPAX_BENCH=OFF &&
-     cmake --build "$NATIVE" --target paxgen -j"$JOBS") >"$WORK/logs/native.log" 2>&1 ||
-        { tail -30 "$WORK/logs/native.log"; die "building the data generator failed (log: $WORK/logs/native.log)"; }
-fi
+pax_native_paxgen "$BUILD_DIR/native" "$WORK/logs/native.log"
 
 GAME="$BUILD_DIR/game"
 log="$BUILD_DIR/game.log"
