@@ -42,20 +42,9 @@ QEMU=$(command -v qemu-mipsel-static || command -v qemu-mipsel)
 EMULATOR=("$QEMU" -cpu 4KEcR1)
 CROSS=mipsel-linux-gnu-
 
-passed=0
-failed=0
-# Records one check's verdict: check NAME COMMAND...
-check() {
-    local name=$1
-    shift
-    if "$@"; then
-        echo "device: $name: ok"
-        passed=$((passed + 1))
-    else
-        echo "device: $name: FAILED"
-        failed=$((failed + 1))
-    fi
-}
+# check NAME COMMAND... records one verdict (tests/support/checks.sh).
+CHECKS_NAME=device
+source "$PAX_ROOT/tests/support/checks.sh"
 
 for f in "$PROGRAM" "$TEST_PROGRAM" "$GAME/tests/libm_check" "$GAME/tests/softfp_check" \
          "$NATIVE_DIR/game/paxteron" "$NATIVE_DIR/tests/libm_check" "$NATIVE_DIR/tests/softfp_check"; do

@@ -23,6 +23,7 @@
 
 struct SDL_PrivateAudioData {
 	Uint8 *mixbuf;
+	SDL_AudioSpec *format; /* the device's own description, as SDL handed it to the open */
 };
 
 /* Creates the page's audio node: frames at freq per second, in channels, pulled in blocks of
@@ -41,43 +42,45 @@ EM_JS(void, web_audio_close, (void), {
 EMSCRIPTEN_KEEPALIVE Uint8 *pax_web_audio_pull(void)
 {
 	SDL_AudioDevice *audio = current_audio;
-	if (!audio || !audio->enabled || !audio->hidden || !audio->hidden->mixbuf)
+	if (!audio || !audio->enabled || !audio->hidden || !audio->hidden->mixbuf || !audio->hidden->format)
 		return NULL;
+	const SDL_AudioSpec *format = audio->hidden->format;
 	Uint8 *block = audio->hidden->mixbuf;
 	if (audio->paused) {
-		SDL_memset(block, audio->spec.silence, audio->spec.size);
+		SDL_memset(block, format->silence, format->size);
 		return block;
 	}
 	if (audio->convert.needed) {
-		SDL_memset(audio->convert.buf, audio->spec.silence, audio->convert.len);
-		audio->spec.callback(audio->spec.userdata, audio->convert.buf, audio->convert.len);
+		SDL_memset(audio->convert.buf, format->silence, audio->convert.len);
+		format->callback(format->userdata, audio->convert.buf, audio->convert.len);
 		SDL_ConvertAudio(&audio->convert);
 		SDL_memcpy(block, audio->convert.buf, audio->convert.len_cvt);
 	} else {
-		SDL_memset(block, audio->spec.silence, audio->spec.size);
-		audio->spec.callback(audio->spec.userdata, block, audio->spec.size);
+		SDL_memset(block, format->silence, format->size);
+		format->callback(format->userdata, block, format->size);
 	}
 	return block;
 }
 
 /* Signed 16-bit samples in the machine's order, one or two channels, at the rate asked for. */
-static int WEBAUD_OpenAudio(_THIS, SDL_AudioSpec *spec)
+static int WEBAUD_OpenAudio(_THIS, SDL_AudioSpec *format)
 {
-	spec->format = AUDIO_S16SYS;
-	if (spec->channels > 2)
-		spec->channels = 2;
-	SDL_CalculateAudioSpec(spec);
-	this->hidden->mixbuf = (Uint8 *)SDL_AllocAudioMem(spec->size);
+	format->format = AUDIO_S16SYS;
+	if (format->channels > 2)
+		format->channels = 2;
+	SDL_CalculateAudioSpec(format);
+	this->hidden->mixbuf = (Uint8 *)SDL_AllocAudioMem(format->size);
 	if (!this->hidden->mixbuf) {
 		SDL_OutOfMemory();
 		return -1;
 	}
-	if (!web_audio_open(spec->freq, spec->channels, spec->samples)) {
+	if (!web_audio_open(format->freq, format->channels, format->samples)) {
 		SDL_FreeAudioMem(this->hidden->mixbuf);
 		this->hidden->mixbuf = NULL;
 		SDL_SetError("the browser gives no WebAudio");
 		return -1;
 	}
+	this->hidden->format = format;
 	/* 1: no audio thread, the page pulls. */
 	return 1;
 }
@@ -85,6 +88,7 @@ static int WEBAUD_OpenAudio(_THIS, SDL_AudioSpec *spec)
 static void WEBAUD_CloseAudio(_THIS)
 {
 	web_audio_close();
+	this->hidden->format = NULL;
 	if (this->hidden->mixbuf) {
 		SDL_FreeAudioMem(this->hidden->mixbuf);
 		this->hidden->mixbuf = NULL;

@@ -61,20 +61,9 @@ CHECK=(python3 "$HERE/check.py")
 # More of the game's state than the harness traces by default (as the cross trace test).
 EXTRA="playerdx:f playerdy:f bossdx:f bossdy:f backy:f henchChance Lvlhenchmen invinsibleUntil CUP CDOWN CLEFT CRIGHT CFIRE CQUIT"
 
-passed=0
-failed=0
-# Runs one check and records its verdict: check NAME COMMAND...
-check() {
-    local name=$1
-    shift
-    if "$@"; then
-        echo "handheld: $name: ok"
-        passed=$((passed + 1))
-    else
-        echo "handheld: $name: FAILED"
-        failed=$((failed + 1))
-    fi
-}
+# check NAME COMMAND... records one verdict (tests/support/checks.sh).
+CHECKS_NAME=handheld
+source "$PAX_ROOT/tests/support/checks.sh"
 
 # One boot: boot NAME VIDEO_MODE; the job in WORK/NAME/job, the results in WORK/NAME.
 boot() {
