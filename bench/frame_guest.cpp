@@ -7,9 +7,10 @@
 // Sets the scene up, runs one frame untimed (the first frame makes what the game makes once),
 // then COUNT times (default 50) puts the scene back and times one frame of play on the monotonic
 // clock. Prints the mean, the 99th percentile, the largest and how many were over 16 ms, and
-// whether every frame did what its scene is for. worst-split times, on the worst scene, the
-// particles' share of its frame: their update (UpdateParticles) and their plotting
-// (DrawParticles), each alone on the restored scene. particles runs, from the worst scene's
+// whether every frame did what its scene is for. worst-split times, on the worst scene after the
+// same untimed frame, the two halves of its frame (update() and Render()) and the particles'
+// share of each: their update (UpdateParticles) and their plotting (DrawParticles), each alone
+// on the restored scene. particles runs, from the worst scene's
 // 10 000 particles, COUNT frames of the game's UpdateParticles and of the plain movement of
 // bench/particle_reference.cpp side by side, checks that every record comes out with the same
 // bits, and times both.
@@ -100,21 +101,33 @@ int main(int argc, char **argv)
         return differ ? 1 : 0;
     }
     if (split) {
-        double update = 0, draw = 0;
+        // One untimed frame first, as for the scenes: the first frame makes what the game
+        // makes once (a particle's steps among them).
+        restoreScene();
+        playFrame();
+        double logic = 0, render = 0, move = 0, draw = 0;
         int particles = 0;
         for (int i = 0; i < count; i++) {
             restoreScene();
             particles = active_particles;
             double start = nowMs();
+            update();
+            logic += nowMs() - start;
+            start = nowMs();
+            Render();
+            render += nowMs() - start;
+            restoreScene();
+            start = nowMs();
             UpdateParticles();
-            update += nowMs() - start;
+            move += nowMs() - start;
             restoreScene();
             start = nowMs();
             DrawParticles(Surf_Display, 0, 0);
             draw += nowMs() - start;
         }
-        printf("worst-split: %d particles: UpdateParticles %.2f ms, DrawParticles %.2f ms (means of %d)\n",
-               particles, update / count, draw / count, count);
+        printf("worst-split: %d particles: update() %.2f ms, of it UpdateParticles %.2f ms; Render() %.2f ms, of it "
+               "DrawParticles %.2f ms (means of %d)\n",
+               particles, logic / count, move / count, render / count, draw / count, count);
         CleanUp();
         return 0;
     }

@@ -3,9 +3,11 @@
 // times, on the guest's monotonic clock, each frame's own work with the player's planning left
 // out.
 //
-// PAX_BOT_ARG is "FILE SETTINGS...": FILE receives one line per frame, "STATE US" (the game's
-// state at the frame's flip, and the microseconds from the end of the player's planning at the
-// previous flip to this flip), SETTINGS go to the test player. On the virtual clock SDL_Delay does
+// PAX_BOT_ARG is "FILE SETTINGS...": FILE receives one line per frame, "STATE US PARTICLES
+// CLAIMED" (the game's state at the frame's flip; the microseconds from the end of the player's
+// planning at the previous flip to this flip; the live particles at the flip, and the pixels
+// the frame added to the claimed count, which say what made a slow frame slow), SETTINGS go to
+// the test player. On the virtual clock SDL_Delay does
 // not sleep, so that time is the frame's own work: the game's logic and drawing, SDL's flip,
 // and whatever the audio thread took meanwhile, as on the console.
 
@@ -22,6 +24,7 @@ namespace {
 
 FILE *out;
 long long lastEnd = -1;
+int lastClaimed;
 
 long long nowMicroseconds()
 {
@@ -48,10 +51,13 @@ extern "C" void paxBotInit(const char *arg)
 extern "C" void paxBotFrame(const PaxBotApi *api)
 {
     long long start = nowMicroseconds();
-    int state = -1;
+    int state = -1, live = 0, claimed = 0;
     api->readInt("GameState", &state);
+    api->readInt("active_particles", &live);
+    api->readInt("numPixelFill", &claimed);
     if (out && lastEnd >= 0)
-        fprintf(out, "%d %lld\n", state, start - lastEnd);
+        fprintf(out, "%d %lld %d %d\n", state, start - lastEnd, live, claimed - lastClaimed);
+    lastClaimed = claimed;
     wholegamebot_paxBotFrame(api);
     if (out)
         fflush(out);

@@ -56,7 +56,8 @@ echo "the whole game ($(grep -a "run 1 " "$WORK/runs.txt")): own work per frame,
 awk '
     BEGIN { name[1] = "title"; name[2] = "new game"; name[3] = "level start"; name[4] = "play"
             name[5] = "level over"; name[6] = "game over"; name[7] = "game over screen"; name[8] = "quit" }
-    { n[$1]++; v[$1, n[$1]] = $2 / 1000.0; sum[$1] += $2 / 1000.0; if ($2 > 16000) over[$1]++ }
+    { n[$1]++; v[$1, n[$1]] = $2 / 1000.0; sum[$1] += $2 / 1000.0; if ($2 > 16000) over[$1]++
+      if ($1 == 4 && $2 > slowest) { slowest = $2; slowParticles = $3; slowClaim = $4 } }
     END {
         printf "  %-17s %7s %8s %8s %8s %6s\n", "state", "frames", "mean", "p99", "max", ">16ms"
         for (s = 1; s <= 8; s++) {
@@ -68,6 +69,8 @@ awk '
             k = int((m * 99 + 99) / 100); if (k < 1) k = 1
             printf "  %-17s %7d %8.2f %8.2f %8.2f %6d\n", name[s], m, sum[s] / m, a[k], a[m], over[s] + 0
         }
+        if (n[4]) printf "  the slowest play frame: %.2f ms, %d live particles, %d pixels claimed in it\n",
+                         slowest / 1000.0, slowParticles, slowClaim
     }' "$WORK/files/frames.txt"
 echo "frame_bench's scenes, one frame of play each (update and Render), dummy video:"
 grep -a "^typical:\|^worst:\|^worst-split:" "$WORK/console.log" | sed 's/^/  /'

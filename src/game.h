@@ -182,6 +182,11 @@ struct ParticleRecord {
 extern ParticleRecord particles[MAX_PARTICLES];
 extern int active_particles;
 
+// Whether the particles move and are plotted with integer arithmetic on the floats' bits, with
+// the very results of the floating-point expressions: on where floating point is done in
+// software (the console), off where a floating-point unit does it faster. The tests run both.
+extern bool particlesOnBits;
+
 void CreateParticleExplosion(int x, int y, int r, int g, int b, int speed, int count);
 void UpdateParticles();
 void DrawParticles(SDL_Surface *dest, int ox, int oy);

@@ -13,6 +13,12 @@
 ParticleRecord particles[MAX_PARTICLES];
 int active_particles;
 
+#if defined(__mips_soft_float) || defined(__SOFTFP__) || defined(__riscv_float_abi_soft)
+bool particlesOnBits = true;
+#else
+bool particlesOnBits = false;
+#endif
+
 // Degrees to radians, as the movement has always used it.
 static const double k = 0.01745329252;
 
@@ -60,42 +66,188 @@ static const StepTable &stepTable()
     return table;
 }
 
+// A step on a float's bits. Within one binade [2^e, 2^(e+1)) the positive floats are the
+// multiples of one ulp, and their bit patterns count those multiples. When a position f and the
+// exact sum f + step both lie in that binade, rounding the sum first to double and then to float
+// moves f by a whole number of ulps that depends only on the step, the binade and whether f's
+// last mantissa bit is odd (the one tie it can break): the doubles' grid there is a power-of-two
+// part of the floats' grid, and f sits on both. So a step once made the long way, from a position
+// to a result inside the same binade, can be made again as an integer addition on the bits for
+// every position of that binade with that last bit. A result that leaves the binade, or lands on
+// its lowest value, is exactly the case where the exact sum might have left it: such a step is
+// made the long way again, so every result is the very float the expression gives.
+//
+// The long way is itself integer arithmetic where it can be: the step kept as a fixed-point
+// number of 2^-54 pixels (its floor, and whether anything lay below that), the position widened
+// to the same units, the exact sum rounded to the double grid of its binade and then to the
+// float grid, each to nearest with ties to even, as the two conversions of the expression round.
+// Positions from 1 to 480 and sums of 1 or more fit; elsewhere (the screen's first pixel, a
+// step of 32 pixels or more, a record written elsewhere) the expression itself is evaluated.
+struct BitStep {
+    Sint64 fixed;      // floor(step * 2^54)
+    Uint32 low;        // the bits of the lowest float of the binade the deltas hold in
+    Sint32 delta[2];   // the step in ulps for an even and an odd last bit; notLearned if not
+    Uint8 sticky;      // 1 when step * 2^54 is not a whole number
+    Uint8 usable;      // 1 when fixed and sticky hold the step (under 32 pixels in size)
+};
+
+// A delta that no bit step passes with: from any position of the binade it lands far outside.
+static const Sint32 notLearned = 0x40000000;
+
 // The two steps of a particle, cos(angle * k) * speed * 10.0 and sin(angle * -k) * speed * 10.0,
 // kept for each slot of the pool with the angle (plus one, so that 0 marks a slot never made)
-// and the speed's bits they were made of. Without a floating-point unit every multiplication is
-// a call of the software floating point, and a particle's steps are the same bits every frame;
-// a record whose angle or speed is not what its slot's steps were made of (a new explosion, a
-// record moved into a hole, one written elsewhere) gets them made afresh, with the very same
-// expression, so the positions come out bit for bit as if they were made every frame.
+// and the speed's bits they were made of, and the bit steps learned from them. Without a
+// floating-point unit every multiplication and addition is a call of the software floating
+// point, and a particle's steps are the same bits every frame; a record whose angle or speed is
+// not what its slot's steps were made of (a new explosion, a record moved into a hole, one
+// written elsewhere) gets them made afresh, with the very same expression, and forgets its bit
+// steps, so the positions come out bit for bit as if they were made every frame.
 struct ParticleSteps {
     double x, y;
     Uint64 speedBits;
     int anglePlusOne;
+    BitStep onX, onY;
 };
 static ParticleSteps steps[MAX_PARTICLES];
 
-// The steps of particle i, made afresh when its record is not the one they were made of.
-static inline const ParticleSteps &stepsOf(int i, const ParticleRecord &p, const StepTable &t)
+// A double's bits.
+static inline Uint64 doubleBits(double d)
 {
-    ParticleSteps &s = steps[i];
-    Uint64 speedBits;
-    memcpy(&speedBits, &p.speed, sizeof speedBits);
-    if (s.anglePlusOne != p.angle + 1 || s.speedBits != speedBits) {
-        s.x = t.cosine[p.angle] * p.speed * 10.0;
-        s.y = t.sine[p.angle] * p.speed * 10.0;
-        s.speedBits = speedBits;
-        s.anglePlusOne = p.angle + 1;
-    }
-    return s;
+    Uint64 b;
+    memcpy(&b, &d, sizeof b);
+    return b;
 }
 
-// The bits of a float, for comparisons that need no floating point: for finite values x < 0.0f
-// is "sign set and not -0.0", and at or above 0 the bit patterns order as the values do.
-static inline Sint32 floatBits(float f)
+// A fresh bit step for step: its fixed-point form where the step is under 32 pixels in size,
+// nothing learned.
+static void makeBitStep(double step, BitStep &s)
 {
-    Sint32 b;
+    s.low = 0;
+    s.delta[0] = s.delta[1] = notLearned;
+    s.usable = 0;
+    const Uint64 b = doubleBits(step);
+    const int exponent = (int)(b >> 52 & 0x7FF);
+    Uint64 mantissa = b & 0xFFFFFFFFFFFFFull, magnitude;
+    int sticky;
+    if (exponent >= 1023 + 5)      // 32 or more, infinities, NaNs
+        return;
+    if (exponent == 0) {           // zeros and denormals: below one unit
+        magnitude = 0;
+        sticky = mantissa != 0;
+    } else {
+        mantissa |= 1ull << 52;
+        const int shift = exponent - 1075 + 54;   // step * 2^54 = mantissa * 2^shift
+        if (shift >= 0) {
+            magnitude = mantissa << shift;
+            sticky = 0;
+        } else if (shift > -64) {
+            magnitude = mantissa >> -shift;
+            sticky = (mantissa & ((1ull << -shift) - 1)) != 0;
+        } else {
+            magnitude = 0;
+            sticky = 1;
+        }
+    }
+    s.fixed = b >> 63 ? -(Sint64)magnitude - sticky : (Sint64)magnitude;
+    s.sticky = (Uint8)sticky;
+    s.usable = 1;
+}
+
+// A slot's steps made of its record, with the very expressions of the movement. Out of line:
+// a particle needs it once.
+static __attribute__((noinline)) void makeSteps(ParticleSteps &s, const ParticleRecord &p, const StepTable &t)
+{
+    s.x = t.cosine[p.angle] * p.speed * 10.0;
+    s.y = t.sine[p.angle] * p.speed * 10.0;
+    s.speedBits = doubleBits(p.speed);
+    s.anglePlusOne = p.angle + 1;
+    makeBitStep(s.x, s.onX);
+    makeBitStep(s.y, s.onY);
+}
+
+// A slot's steps, made afresh when its record is not the one they were made of.
+static inline void stepsOf(ParticleSteps &s, const ParticleRecord &p, const StepTable &t)
+{
+    if (s.anglePlusOne != p.angle + 1 || s.speedBits != doubleBits(p.speed))
+        makeSteps(s, p, t);
+}
+
+// The bits of a float, and the float of some bits.
+static inline Uint32 floatBits(float f)
+{
+    Uint32 b;
     memcpy(&b, &f, sizeof b);
     return b;
+}
+
+static inline float bitsFloat(Uint32 b)
+{
+    float f;
+    memcpy(&f, &b, sizeof f);
+    return f;
+}
+
+// The bits of (float)(step + (double)position), with position's bits b, in fixed point; false
+// where the position is not from 1 up to 480, the step not usable or the sum below 1.
+static inline bool fixedSum(Uint32 b, const BitStep &s, Uint32 &result)
+{
+    if (!s.usable || b < 0x3F800000 || b >= 0x43F00000)
+        return false;
+    const int exponent = (int)(b >> 23) - 127;   // 0..8
+    const Sint64 position = (Sint64)((b & 0x7FFFFF) | 0x800000) << (exponent + 31);
+    const Sint64 sum = position + s.fixed;        // below 2^63: 480 + 32 pixels at most
+    if (sum < (Sint64)1 << 54)
+        return false;
+    const Uint64 exact = (Uint64)sum;
+    const int top = 63 - __builtin_clzll(exact);  // the sum lies in [2^top, 2^(top+1)) units
+    // To the double grid, 2^(top-52) units: the sticky part lies below the last unit.
+    const Uint64 grid = 1ull << (top - 52), half = grid >> 1;
+    Uint64 rest = exact & (grid - 1), rounded = exact - rest;
+    if (rest > half || (rest == half && (s.sticky || (rounded & grid))))
+        rounded += grid;
+    // Then to the float grid, 2^(top-23) units; a sum rounded up to 2^(top+1) stays there.
+    const Uint64 ulp = 1ull << (top - 23), halfUlp = ulp >> 1;
+    rest = rounded & (ulp - 1);
+    Uint64 single = rounded - rest;
+    if (rest > halfUlp || (rest == halfUlp && (single & ulp)))
+        single += ulp;
+    const int binade = single >> (top + 1) ? top + 1 : top;
+    result = (Uint32)(binade - 54 + 127) << 23 | ((Uint32)(single >> (binade - 23)) & 0x7FFFFF);
+    return true;
+}
+
+// The long way of a step from the position with bits b: in fixed point where it fits, else by
+// the expression itself; a result inside the position's binade teaches the bit step for its
+// last bit. Out of line: the bit step is the common case, and this keeps it small.
+static __attribute__((noinline)) float movedTheLongWay(Uint32 b, double step, BitStep &learned)
+{
+    const Uint32 binade = b >> 23, odd = b & 1;
+    Uint32 next;
+    float result;
+    if (fixedSum(b, learned, next)) {
+        result = bitsFloat(next);
+    } else {
+        result = (float)(step + (double)bitsFloat(b));
+        next = floatBits(result);
+    }
+    if (binade >= 1 && binade <= 254 && (next >> 23) == binade && (next & 0x7FFFFF) != 0) {
+        if (learned.low != binade << 23) {
+            learned.low = binade << 23;
+            learned.delta[0] = learned.delta[1] = notLearned;
+        }
+        learned.delta[odd] = (Sint32)(next - b);
+    }
+    return result;
+}
+
+// (float)(step + (double)position): by the learned bit step where it applies, else the long way.
+static inline float moved(float position, double step, BitStep &learned)
+{
+    // The position in the learned binade, and the result inside it, above its lowest float.
+    const Uint32 b = floatBits(position), next = b + (Uint32)learned.delta[b & 1];
+    if (b - learned.low < 0x800000 && next - learned.low - 1 < 0x7FFFFF)
+        return bitsFloat(next);
+    return movedTheLongWay(b, step, learned);
 }
 
 // Moves, fades and culls every live particle once.
@@ -105,33 +257,52 @@ void UpdateParticles()
     if (n <= 0)
         return;
     const StepTable &t = stepTable();
-    const Sint32 right = floatBits(320.0f), bottom = floatBits(240.0f), minusZero = (Sint32)0x80000000;
-    for (int i = 0; i < n;) {
-        ParticleRecord &p = particles[i];
-        const ParticleSteps &s = stepsOf(i, p, t);
+    const bool onBits = particlesOnBits;
+    const Uint32 right = floatBits(320.0f), bottom = floatBits(240.0f), minusZero = 0x80000000;
+    ParticleRecord *p = particles, *last = particles + n - 1;
+    ParticleSteps *s = steps;
+    while (p <= last) {
+        stepsOf(*s, *p, t);
         // The sums in the order of the movement's expression: the step plus the old position.
-        p.x = (float)(s.x + (double)p.x);
-        p.y = (float)(s.y + (double)p.y);
-        if (p.r)
-            p.r--;
-        if (p.g)
-            p.g--;
-        if (p.b)
-            p.b--;
-        // x >= 320, y < 0, y >= 240, x < 0, on the positions' bits (they are always finite).
-        const Sint32 bx = floatBits(p.x), by = floatBits(p.y);
-        bool dies = bx >= right || (by < 0 && by != minusZero) || by >= bottom || (bx < 0 && bx != minusZero) ||
-                    p.r + p.g + p.b == 0;
-        if (dies) {
-            // The last record moves into the hole and is updated now, in this same call.
-            p = particles[n - 1];
-            steps[i] = steps[n - 1];
-            n--;
+        if (onBits) {
+            p->x = moved(p->x, s->x, s->onX);
+            p->y = moved(p->y, s->y, s->onY);
         } else {
-            i++;
+            p->x = (float)(s->x + (double)p->x);
+            p->y = (float)(s->y + (double)p->y);
+        }
+        if (p->r)
+            p->r--;
+        if (p->g)
+            p->g--;
+        if (p->b)
+            p->b--;
+        // 0 <= x < 320 and 0 <= y < 240 on the positions' bits (they are always finite): below
+        // the bound's bits as an unsigned number, or -0.
+        const Uint32 bx = floatBits(p->x), by = floatBits(p->y);
+        const bool lives = (bx < right || bx == minusZero) && (by < bottom || by == minusZero) && (p->r | p->g | p->b);
+        if (lives) {
+            p++;
+            s++;
+        } else {
+            // The last record moves into the hole and is updated now, in this same call.
+            *p = *last;
+            *s = steps[last - particles];
+            last--;
         }
     }
-    active_particles = n;
+    active_particles = (int)(last - particles) + 1;
+}
+
+// The column or row of a position with bits b, (int)b truncated toward zero, where it is below
+// the screen's bound (the bits of 320.0f or 240.0f); -1 where it is not on the screen.
+static inline int screenCoordinate(Uint32 b, Uint32 bound)
+{
+    if (b < 0x3F800000 || b - 0x80000000 < 0x3F800000)   // -1 < f < 1, zeros and denormals: 0
+        return 0;
+    if (b >= bound)                                        // the bound or more, -1 or less, NaNs
+        return -1;
+    return (int)(((b & 0x7FFFFF) | 0x800000) >> (150 - (b >> 23)));
 }
 
 // Plots every live particle as one 16-bit pixel of dest, offset by (ox, oy). The bounds are
@@ -140,15 +311,44 @@ void DrawParticles(SDL_Surface *dest, int ox, int oy)
 {
     if (SDL_LockSurface(dest) != 0)
         return;
-    float fox = (float)ox, foy = (float)oy;
     Uint16 *base = (Uint16 *)dest->pixels;
-    int stride = dest->pitch / 2;
-    for (int i = 0; i < active_particles; i++) {
-        const ParticleRecord &p = particles[i];
-        int column = (int)(p.x - fox);
-        int row = (int)(p.y - foy);
-        if (column >= 0 && column < 320 && row >= 0 && row < 240)
-            base[row * stride + column] = (Uint16)SDL_MapRGB(dest->format, p.r, p.g, p.b);
+    const int stride = dest->pitch / 2;
+    // The particles of one explosion share their colour, so the last colour's mapped value is
+    // kept for the next particle; SDL_MapRGB gives the same value for the same colour.
+    Uint32 lastColour = 0xFFFFFFFF;
+    Uint16 lastPixel = 0;
+    const ParticleRecord *p = particles, *end = particles + active_particles;
+    if (particlesOnBits && ox == 0 && oy == 0) {
+        // With no offset, x - 0.0f is x itself, and its truncation comes from its bits: no
+        // software floating point per particle on a machine without a floating-point unit.
+        const Uint32 right = floatBits(320.0f), bottom = floatBits(240.0f);
+        for (; p < end; p++) {
+            const int column = screenCoordinate(floatBits(p->x), right);
+            if (column < 0)
+                continue;
+            const int row = screenCoordinate(floatBits(p->y), bottom);
+            if (row < 0)
+                continue;
+            const Uint32 colour = (Uint32)p->r << 16 | (Uint32)p->g << 8 | p->b;
+            if (colour != lastColour) {
+                lastPixel = (Uint16)SDL_MapRGB(dest->format, p->r, p->g, p->b);
+                lastColour = colour;
+            }
+            base[row * stride + column] = lastPixel;
+        }
+    } else {
+        const float fox = (float)ox, foy = (float)oy;
+        for (; p < end; p++) {
+            const int column = (int)(p->x - fox), row = (int)(p->y - foy);
+            if (column < 0 || column >= 320 || row < 0 || row >= 240)
+                continue;
+            const Uint32 colour = (Uint32)p->r << 16 | (Uint32)p->g << 8 | p->b;
+            if (colour != lastColour) {
+                lastPixel = (Uint16)SDL_MapRGB(dest->format, p->r, p->g, p->b);
+                lastColour = colour;
+            }
+            base[row * stride + column] = lastPixel;
+        }
     }
     SDL_UnlockSurface(dest);
 }

@@ -8,9 +8,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <random>
 #include <vector>
+
+// PAX_TEST_PARTICLES_ON_BITS=1 runs every case with the movement and plotting on the floats'
+// bits (the console's way) where the build machine would use its floating point.
+static const bool onBits = [] {
+    const char *asked = getenv("PAX_TEST_PARTICLES_ON_BITS");
+    if (asked && !strcmp(asked, "1"))
+        particlesOnBits = true;
+    return particlesOnBits;
+}();
 
 // ---------------------------------------------------------------------------------------------
 // Lock control: the test binary's SDL_LockSurface and SDL_UnlockSurface count the calls and can
@@ -317,6 +328,160 @@ TEST(Movement, TakesTheProductsLeftToRight)
     }
 }
 
+// One update of a copy of the pool, as the movement is written: every product, sum and
+// comparison in floating point.
+static void plainUpdate(std::vector<ParticleRecord> &pool)
+{
+    size_t n = pool.size();
+    for (size_t i = 0; i < n;) {
+        ParticleRecord &p = pool[i];
+        p.x = movedX(p.x, p.angle, p.speed);
+        p.y = movedY(p.y, p.angle, p.speed);
+        if (p.r)
+            p.r--;
+        if (p.g)
+            p.g--;
+        if (p.b)
+            p.b--;
+        if (p.x >= 320.0f || p.y < 0.0f || p.y >= 240.0f || p.x < 0.0f || p.r + p.g + p.b == 0) {
+            p = pool[n - 1];
+            n--;
+        } else {
+            i++;
+        }
+    }
+    pool.resize(n);
+}
+
+// A speed whose horizontal step at angle 0, 1.0 * speed * 10.0, is exactly `step`.
+static double speedForStep(double step)
+{
+    double speed = step / 10.0;
+    for (int tries = 0; tries < 8 && 1.0 * speed * 10.0 != step; tries++)
+        speed = nextafter(speed, 1.0 * speed * 10.0 < step ? 1.0 : 0.0);
+    return speed;
+}
+
+TEST(Movement, GivesTheSameBitsAsTheDirectExpressionsForStepsOfEveryKind)
+{
+    // One update of many particles, against the plain movement: positions anywhere on and near
+    // the screen, steps of every size up to and beyond 32 pixels, and steps that are odd
+    // multiples of half a float step or of half a double step in the position's binade, whose
+    // sums are ties of the one rounding or the other (at the angles whose factor is exactly 1
+    // or -1: 0 and 180 across, 90 and 270 down).
+    std::mt19937_64 random(20261220);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    auto position = [&]() -> float {
+        switch (random() % 4) {
+        case 0: return (float)uniform(0.0, 320.0);
+        case 1: return (float)ldexp(uniform(1.0, 2.0), (int)(random() % 9));   // 1 .. 512
+        case 2: return (float)uniform(0.0, 2.0);
+        default: return (float)(1 << (random() % 9)) + (float)((int)(random() % 5) - 2) * 0x1p-15f;
+        }
+    };
+    auto speed = [&]() -> double {
+        int exponent = (int)(random() % 9);   // the binade whose grid the tie is made for
+        double halfFloatStep = ldexp(1.0, exponent - 24), halfDoubleStep = ldexp(1.0, exponent - 53);
+        double odd = (double)(2 * (random() % 512) + 1);
+        // Half a double step above (or below) the midway point between two floats: a tie of the
+        // rounding to double, which decides the rounding to float; then the same with a bit
+        // below the last fixed-point unit, 2^-60, that breaks the tie.
+        double nearMidway = (double)(random() % 64) * 2 * halfFloatStep + halfFloatStep +
+                            (random() % 2 ? halfDoubleStep : -halfDoubleStep);
+        switch (random() % 10) {
+        case 0: return speedForStep(odd * halfFloatStep);
+        case 1: return speedForStep(odd * halfDoubleStep);
+        case 2: return speedForStep(nearMidway);
+        case 3: return speedForStep(nearMidway + (random() % 2 ? 0x1p-60 : -0x1p-60));
+        case 4: return uniform(0.0, 3.5);                     // steps up to 35 pixels
+        case 5: return ldexp(uniform(1.0, 2.0), -(int)(random() % 80));
+        case 6: return random() % 2 ? 0.0 : 5e-324;
+        case 7: return -uniform(0.0, 2.0);
+        default: return (double)(random() % 2000) * 0.001;
+        }
+    };
+    SCOPED_TRACE(onBits ? "moving on the floats' bits" : "moving in floating point");
+    long compared = 0;
+    for (int batch = 0; batch < 60; batch++) {
+        clearPool();
+        for (int i = 0; i < MAX_PARTICLES; i++)
+            addParticle(position(), position(), random() % 2 ? (int)(random() % 360) : 90 * (int)(random() % 4), speed(),
+                        200, 200, 200);
+        std::vector<ParticleRecord> plain(particles, particles + active_particles);
+        UpdateParticles();
+        plainUpdate(plain);
+        ASSERT_EQ(active_particles, (int)plain.size());
+        for (int i = 0; i < active_particles; i++, compared++) {
+            const ParticleRecord &p = particles[i], &q = plain[i];
+            ASSERT_EQ(memcmp(&p.x, &q.x, sizeof p.x), 0)
+                << "slot " << i << " angle " << q.angle << " speed " << q.speed << ": " << p.x << " against " << q.x;
+            ASSERT_EQ(memcmp(&p.y, &q.y, sizeof p.y), 0)
+                << "slot " << i << " angle " << q.angle << " speed " << q.speed << ": " << p.y << " against " << q.y;
+        }
+    }
+    EXPECT_GT(compared, 200000);
+}
+
+TEST(Movement, GivesTheSameBitsAsTheDirectExpressionsOverWholeLives)
+{
+    // Explosions at the screen's corners and edges, on powers of two (where a position's float
+    // grid changes) and in the middle; steps of half and one and a half float steps at 1.0,
+    // whose sums are ties that an odd and an even last bit break in different directions; and,
+    // part-way through, records whose angle or speed is written anew.
+    const double ulp = ldexp(1.0, -23);
+    const double tieSpeeds[] = {speedForStep(0.5 * ulp), speedForStep(1.5 * ulp), speedForStep(2.5 * ulp)};
+    for (double speed : tieSpeeds)
+        ASSERT_NE(speed, 0.0);
+    clearPool();
+    static const int centres[][2] = {{0, 0},     {1, 1},    {2, 239}, {4, 128}, {319, 0}, {319, 239},
+                                     {256, 64},  {128, 32}, {64, 16}, {160, 120}, {8, 200}, {300, 2}};
+    for (int e = 0; e < 4; e++)
+        for (auto c : centres)
+            CreateParticleExplosion(c[0], c[1], 200, e % 2 ? 50 : 200, 50, e < 2 ? 1 : 2, 100);
+    for (double speed : tieSpeeds)
+        for (int angle : {0, 180})
+            for (int last = 0; last < 4; last++) {
+                float x = 1.0f + (float)(last * ulp);
+                addParticle(x, 100.0f, angle, speed, 250, 0, 0);
+                addParticle(x + 1.0f, 1.0f + (float)(last * ulp), angle, speed, 250, 0, 0);
+            }
+    // Steps of 4.3 float steps towards a power of two from 8 steps above it: the first step
+    // lands 4 steps lower, the second just below the power of two, where the floats are twice
+    // as fine and the sum rounds to the float below it, not to the power of two.
+    for (float base : {2.0f, 64.0f, 256.0f}) {
+        double step = ldexp((double)base, -23);
+        addParticle(base + (float)(8 * step), 100.0f, 180, 4.3 * step / 10.0, 250, 0, 0);
+        addParticle(100.0f, (base < 240 ? base : 128.0f) + (float)(8 * step), 90, 4.3 * step / 10.0, 250, 0, 0);
+    }
+    std::vector<ParticleRecord> plain(particles, particles + active_particles);
+    ASSERT_GT(active_particles, 4800);
+
+    SCOPED_TRACE(onBits ? "moving on the floats' bits" : "moving in floating point");
+    long compared = 0;
+    for (int update = 0; update < 300 && active_particles > 0; update++) {
+        if (update == 5) {
+            for (int i = 0; i < active_particles; i += 7)
+                plain[i].angle = particles[i].angle = (particles[i].angle + 97) % 360;
+            for (int i = 3; i < active_particles; i += 11)
+                plain[i].speed = particles[i].speed = particles[i].speed * 0.5 + 0.001;
+        }
+        UpdateParticles();
+        plainUpdate(plain);
+        ASSERT_EQ(active_particles, (int)plain.size()) << "after update " << update;
+        for (int i = 0; i < active_particles; i++, compared++) {
+            const ParticleRecord &p = particles[i], &q = plain[i];
+            ASSERT_EQ(memcmp(&p.x, &q.x, sizeof p.x), 0) << "update " << update << " slot " << i << ": " << p.x
+                                                          << " against " << q.x;
+            ASSERT_EQ(memcmp(&p.y, &q.y, sizeof p.y), 0) << "update " << update << " slot " << i << ": " << p.y
+                                                          << " against " << q.y;
+            ASSERT_EQ(p.angle, q.angle);
+            ASSERT_EQ(p.r + 256 * p.g + 65536 * p.b, q.r + 256 * q.g + 65536 * q.b);
+        }
+    }
+    EXPECT_EQ(active_particles, 0) << "every particle fades within 250 updates";
+    EXPECT_GT(compared, 100000);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Fading, culling and removal
 // ---------------------------------------------------------------------------------------------
@@ -444,6 +609,21 @@ TEST(Draw, PlotsAtThePositionMinusTheOffsetTruncatedTowardZero)
         {100.0f, 4.0f, 0, -236, false, 0, 0}, // row 240
         {330.0f, 10.0f, 0, 0, false, 0, 0},   // the bounds are the screen's, not the surface's
         {330.0f, 10.0f, 20, 0, true, 310, 10},
+        // No offset: the truncation of the position itself.
+        {-0.5f, 100.0f, 0, 0, true, 0, 100},
+        {-0.0f, 7.0f, 0, 0, true, 0, 7},
+        {1e-40f, 5.0f, 0, 0, true, 0, 5},      // a denormal
+        {-1.0f, 100.0f, 0, 0, false, 0, 0},
+        {100.0f, -0.99f, 0, 0, true, 100, 0},
+        {100.0f, -1.5f, 0, 0, false, 0, 0},
+        {1.0f, 2.0f, 0, 0, true, 1, 2},
+        {319.99998f, 239.99998f, 0, 0, true, 319, 239},
+        {320.0f, 5.0f, 0, 0, false, 0, 0},
+        {5.0f, 240.0f, 0, 0, false, 0, 0},
+        {255.99998f, 128.5f, 0, 0, true, 255, 128},
+        {1e10f, 5.0f, 0, 0, false, 0, 0},
+        {5.0f, INFINITY, 0, 0, false, 0, 0},
+        {-INFINITY, 5.0f, 0, 0, false, 0, 0},
     };
     Canvas canvas(400, 250);
     for (auto c : cases) {
@@ -466,10 +646,16 @@ TEST(Draw, WritesTheMappedColourAndTheLaterParticleWinsAPixel)
     addParticle(40, 50, 0, 0.0, 255, 0, 0);
     addParticle(40.7f, 50.2f, 0, 0.0, 0, 255, 0);
     addParticle(41, 50, 0, 0.0, 16, 32, 200);
+    addParticle(42, 50, 0, 0.0, 0, 255, 0);     // a colour again after another
+    addParticle(43, 50, 0, 0.0, 0, 255, 0);
+    addParticle(44, 50, 0, 0.0, 0, 255, 1);     // one component apart
     DrawParticles(canvas.s, 0, 0);
     EXPECT_EQ(canvas.at(40, 50), canvas.rgb(0, 255, 0));
     EXPECT_EQ(canvas.at(41, 50), canvas.rgb(16, 32, 200));
-    EXPECT_EQ(canvas.lit(), 2);
+    EXPECT_EQ(canvas.at(42, 50), canvas.rgb(0, 255, 0));
+    EXPECT_EQ(canvas.at(43, 50), canvas.rgb(0, 255, 0));
+    EXPECT_EQ(canvas.at(44, 50), canvas.rgb(0, 255, 1));
+    EXPECT_EQ(canvas.lit(), 5);
     EXPECT_EQ(lockCalls, 1) << "one lock for the whole pool";
     EXPECT_EQ(unlockCalls, 1);
 }
