@@ -74,7 +74,10 @@ int push(int x, int y);
 int pop(int &x, int &y);
 void emptyStack();
 
-// Flood fill and area claim
+// Flood fill and area claim. fillInAlignedWords: whether the fill reads a run's neighbours in
+// aligned 32-bit words (on for 32-bit machines, the console) or in one 64-bit word; the
+// painted pixels are the same. The tests run both.
+extern bool fillInAlignedWords;
 int floodFillScanlineStack(int x, int y, Uint16 newColour, Uint16 oldColour);
 void Fill(int x, int y, int dx, int dy);
 

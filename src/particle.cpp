@@ -7,6 +7,7 @@
 #include "game.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -250,6 +251,36 @@ static inline float moved(float position, double step, BitStep &learned)
     return movedTheLongWay(b, step, learned);
 }
 
+// The record's colour, its three components and the padding byte after them, as one word: the
+// components are its bytes in memory order, whatever the machine's byte order.
+static_assert(offsetof(ParticleRecord, g) == offsetof(ParticleRecord, r) + 1 &&
+                  offsetof(ParticleRecord, b) == offsetof(ParticleRecord, r) + 2 &&
+                  offsetof(ParticleRecord, r) + 4 <= sizeof(ParticleRecord),
+              "the colour and one byte after it lie in the record");
+static const Uint32 colourBytes = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 0x00FFFFFFu : 0xFFFFFF00u;
+
+static inline Uint32 colourWord(const ParticleRecord &p)
+{
+    Uint32 w;
+    memcpy(&w, reinterpret_cast<const unsigned char *>(&p) + offsetof(ParticleRecord, r), sizeof w);
+    return w;
+}
+
+// Fades a moved particle, each component that is not 0 down by 1, and tells whether it lives:
+// 0 <= x < 320, 0 <= y < 240 and a component left. The bounds are compared on the positions'
+// bits (they are always finite): below the bound's bits as an unsigned number, or -0. The
+// three components go down in one word, each by the top bit of its "not 0" test shifted
+// down, so no borrow crosses from one to the next and the padding byte keeps its value.
+static inline bool fadesAndLives(ParticleRecord &p)
+{
+    const Uint32 low7 = colourBytes & 0x7F7F7F7Fu, top = colourBytes & 0x80808080u;
+    Uint32 w = colourWord(p);
+    w -= ((((w & low7) + low7) | w) & top) >> 7;
+    memcpy(reinterpret_cast<unsigned char *>(&p) + offsetof(ParticleRecord, r), &w, sizeof w);
+    const Uint32 bx = floatBits(p.x), by = floatBits(p.y), minusZero = 0x80000000;
+    return (bx < 0x43A00000 || bx == minusZero) && (by < 0x43700000 || by == minusZero) && (w & colourBytes);
+}
+
 // Moves, fades and culls every live particle once.
 void UpdateParticles()
 {
@@ -258,7 +289,6 @@ void UpdateParticles()
         return;
     const StepTable &t = stepTable();
     const bool onBits = particlesOnBits;
-    const Uint32 right = floatBits(320.0f), bottom = floatBits(240.0f), minusZero = 0x80000000;
     ParticleRecord *p = particles, *last = particles + n - 1;
     ParticleSteps *s = steps;
     while (p <= last) {
@@ -271,17 +301,7 @@ void UpdateParticles()
             p->x = (float)(s->x + (double)p->x);
             p->y = (float)(s->y + (double)p->y);
         }
-        if (p->r)
-            p->r--;
-        if (p->g)
-            p->g--;
-        if (p->b)
-            p->b--;
-        // 0 <= x < 320 and 0 <= y < 240 on the positions' bits (they are always finite): below
-        // the bound's bits as an unsigned number, or -0.
-        const Uint32 bx = floatBits(p->x), by = floatBits(p->y);
-        const bool lives = (bx < right || bx == minusZero) && (by < bottom || by == minusZero) && (p->r | p->g | p->b);
-        if (lives) {
+        if (fadesAndLives(*p)) {
             p++;
             s++;
         } else {
@@ -298,11 +318,9 @@ void UpdateParticles()
 // the screen's bound (the bits of 320.0f or 240.0f); -1 where it is not on the screen.
 static inline int screenCoordinate(Uint32 b, Uint32 bound)
 {
-    if (b < 0x3F800000 || b - 0x80000000 < 0x3F800000)   // -1 < f < 1, zeros and denormals: 0
-        return 0;
-    if (b >= bound)                                        // the bound or more, -1 or less, NaNs
-        return -1;
-    return (int)(((b & 0x7FFFFF) | 0x800000) >> (150 - (b >> 23)));
+    if (b < bound)                                         // 0 <= f < bound
+        return b < 0x3F800000 ? 0 : (int)(((b & 0x7FFFFF) | 0x800000) >> (150 - (b >> 23)));
+    return b - 0x80000000 < 0x3F800000 ? 0 : -1;           // -1 < f <= -0; the rest, NaNs too
 }
 
 // Plots every live particle as one 16-bit pixel of dest, offset by (ox, oy). The bounds are
@@ -329,7 +347,7 @@ void DrawParticles(SDL_Surface *dest, int ox, int oy)
             const int row = screenCoordinate(floatBits(p->y), bottom);
             if (row < 0)
                 continue;
-            const Uint32 colour = (Uint32)p->r << 16 | (Uint32)p->g << 8 | p->b;
+            const Uint32 colour = colourWord(*p) & colourBytes;
             if (colour != lastColour) {
                 lastPixel = (Uint16)SDL_MapRGB(dest->format, p->r, p->g, p->b);
                 lastColour = colour;
@@ -342,7 +360,7 @@ void DrawParticles(SDL_Surface *dest, int ox, int oy)
             const int column = (int)(p->x - fox), row = (int)(p->y - foy);
             if (column < 0 || column >= 320 || row < 0 || row >= 240)
                 continue;
-            const Uint32 colour = (Uint32)p->r << 16 | (Uint32)p->g << 8 | p->b;
+            const Uint32 colour = colourWord(*p) & colourBytes;
             if (colour != lastColour) {
                 lastPixel = (Uint16)SDL_MapRGB(dest->format, p->r, p->g, p->b);
                 lastColour = colour;

@@ -5,6 +5,7 @@
 
 #include "game.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -157,6 +158,19 @@ static inline Uint64 fourPixels(const Uint16 *p)
     return v;
 }
 
+// Whether the fill reads the pixels around a run as two aligned 32-bit words, the cheaper way on
+// a 32-bit machine (the console), where an unaligned 64-bit word costs four loads; a 64-bit
+// machine reads one unaligned 64-bit word faster. The painted pixels are the same either way.
+bool fillInAlignedWords = sizeof(void *) < 8;
+
+// The two pixels from p on as one 32-bit word, p on a 4-byte boundary.
+static inline Uint32 twoAlignedPixels(const Uint16 *p)
+{
+    Uint32 v;
+    memcpy(&v, __builtin_assume_aligned(p, 4), sizeof v);
+    return v;
+}
+
 // Paints the region of oldColour around (x, y) with newColour and returns its size. The fill
 // works column by column: for each popped entry it finds the top of the vertical run, paints the
 // run downward, and pushes the topmost pixel of every stretch of oldColour beside it. Returns 0
@@ -164,11 +178,13 @@ static inline Uint64 fourPixels(const Uint16 *p)
 //
 // A whole claim may run three fills over most of the playfield in one frame, so the run is
 // walked with an index that counts up to 0 at row 240 (one add and one sign test per row), and
-// in columns 1 to 317 the pixels left of, under, right of and two right of the run are read as
-// one 64-bit word: while that word is the same as in the row where the neighbours were last
-// examined, the neighbours hold the same colours, no flag changes and nothing is pushed, so the
-// row costs a store, an add, a test and one compare. Columns 0, 318 and 319, where that word
-// would reach past the pixel memory, take the plain per-pixel tests.
+// in columns 1 to 317 four pixels around the run's (its left and right neighbours among them)
+// are read as two aligned words: while they are the same as in the row where the neighbours
+// were last examined, the neighbours hold the same colours, no flag changes and nothing is
+// pushed, so the row costs a store, an add, a test and two compares. Columns 0, 318 and 319,
+// where the four would reach past the pixel memory, take the plain per-pixel tests.
+template <bool AlignedWords> __attribute__((noinline)) static int fillFromStack(Uint16 newColour, Uint16 oldColour);
+
 int floodFillScanlineStack(int x, int y, Uint16 newColour, Uint16 oldColour)
 {
     if (newColour == oldColour)
@@ -177,7 +193,16 @@ int floodFillScanlineStack(int x, int y, Uint16 newColour, Uint16 oldColour)
     pixels = (Uint16 *)Surf_Reveal->pixels;
     if (!push(x, y))
         return 0;
+    // Rows are 640 bytes, so a column's pixels share their place within a 4-byte word.
+    if (fillInAlignedWords && ((uintptr_t)pixels & 3) == 0)
+        return fillFromStack<true>(newColour, oldColour);
+    return fillFromStack<false>(newColour, oldColour);
+}
 
+// The fill's loop from the seed on the stack, compiled once for each way of reading a run's
+// neighbours, so that neither way's loop pays for the other's.
+template <bool AlignedWords> static int fillFromStack(Uint16 newColour, Uint16 oldColour)
+{
     // The hot loop keeps everything in locals: the field, the colours and the stack top.
     // `end` is one past the last pixel; a pixel index i is used as k = i - 76800, negative inside.
     Uint16 *const end = pixels + 240 * 320;
@@ -225,11 +250,24 @@ int floodFillScanlineStack(int x, int y, Uint16 newColour, Uint16 oldColour)
                 }
                 left = l;
                 right = r;
-                const Uint64 around = fourPixels(p - 1);
-                do {
-                    end[k] = newc;
-                    k += 320;
-                } while (k < 0 && fourPixels(end + k - 1) == around);
+                if constexpr (AlignedWords) {
+                    // The four pixels read start on a 4-byte boundary: from the left neighbour,
+                    // or from the pixel left of it where the left neighbour is not on one.
+                    // Either window holds both neighbours and the run's pixel.
+                    const long from = ((uintptr_t)(p - 1) & 2) ? 2 : 1;
+                    const Uint32 aroundLeft = twoAlignedPixels(p - from), aroundRight = twoAlignedPixels(p - from + 2);
+                    do {
+                        end[k] = newc;
+                        k += 320;
+                    } while (k < 0 && twoAlignedPixels(end + k - from) == aroundLeft &&
+                             twoAlignedPixels(end + k - from + 2) == aroundRight);
+                } else {
+                    const Uint64 around = fourPixels(p - 1);
+                    do {
+                        end[k] = newc;
+                        k += 320;
+                    } while (k < 0 && fourPixels(end + k - 1) == around);
+                }
                 if (k >= 0 || end[k] != oldc)
                     break;
             }

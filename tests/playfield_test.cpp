@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,11 +23,14 @@ struct GuardedField {
     std::vector<Uint16> mem;
     void *saved;
 
-    explicit GuardedField(Uint16 guard) : guardColour(guard), mem(2 * GUARD + 76800, guard)
+    int shift;  // 1: the field starts half a 32-bit word off a word boundary
+
+    explicit GuardedField(Uint16 guard, int misaligned = 0)
+        : guardColour(guard), mem(2 * GUARD + 76800 + 1, guard), shift(misaligned)
     {
         saved = Surf_Reveal->pixels;
-        Surf_Reveal->pixels = mem.data() + GUARD;
-        pixels = mem.data() + GUARD;
+        Surf_Reveal->pixels = mem.data() + GUARD + shift;
+        pixels = mem.data() + GUARD + shift;
     }
     ~GuardedField()
     {
@@ -36,8 +40,11 @@ struct GuardedField {
     // True while no word outside the playfield has been written.
     bool intact() const
     {
-        for (int i = 0; i < GUARD; i++)
-            if (mem[i] != guardColour || mem[GUARD + 76800 + i] != guardColour)
+        for (int i = 0; i < GUARD + shift; i++)
+            if (mem[i] != guardColour)
+                return false;
+        for (size_t i = GUARD + shift + 76800; i < mem.size(); i++)
+            if (mem[i] != guardColour)
                 return false;
         return true;
     }
@@ -333,9 +340,21 @@ TEST(FloodFill, MatchesAPlainSearchOnRandomMazes)
 {
     setUpPlayfield();
     std::mt19937 gen(20240611);
+    // Both ways of reading a run's neighbours, one 64-bit word or two aligned 32-bit words,
+    // and the field's memory also half a word off a word boundary, where the fill cannot read
+    // its pixels in aligned words.
     const double densities[] = {0.05, 0.2, 0.35, 0.42, 0.5, 0.6};
-    for (double density : densities) {
-        GuardedField guard(colour_hide);
+    struct KeepsTheDefault {
+        bool saved = fillInAlignedWords;
+        ~KeepsTheDefault() { fillInAlignedWords = saved; }
+    } keep;
+    for (int run = 0; run < 24; run++) {
+        fillInAlignedWords = run / 12;
+        const int misaligned = run / 6 % 2;
+        const double density = densities[run % 6];
+        SCOPED_TRACE(std::string(fillInAlignedWords ? "aligned words" : "one word") +
+                     (misaligned ? ", misaligned field" : ""));
+        GuardedField guard(colour_hide, misaligned);
         fillField(colour_hide);
         std::bernoulli_distribution track(density);
         for (int i = 0; i < 76800; i++)
