@@ -68,32 +68,34 @@ static const StepTable &stepTable()
 }
 
 // A step on a float's bits. Within one binade [2^e, 2^(e+1)) the positive floats are the
-// multiples of one ulp, and their bit patterns count those multiples. When a position f and the
-// exact sum f + step both lie in that binade, rounding the sum first to double and then to float
-// moves f by a whole number of ulps that depends only on the step, the binade and whether f's
-// last mantissa bit is odd (the one tie it can break): the doubles' grid there is a power-of-two
-// part of the floats' grid, and f sits on both. So a step once made the long way, from a position
-// to a result inside the same binade, can be made again as an integer addition on the bits for
-// every position of that binade with that last bit. A result that leaves the binade, or lands on
-// its lowest value, is exactly the case where the exact sum might have left it: such a step is
-// made the long way again, so every result is the very float the expression gives.
+// multiples of one ulp u, and their bit patterns count those multiples; the doubles there are the
+// multiples of g = u / 2^29. A position f of the binade sits on both grids, an even number of g
+// from 0. So when the exact sum f + step lies in the binade too, rounding it to double gives f
+// plus the step rounded to g, and rounding that to float moves f by a whole number of ulps that
+// depends only on the step, the binade and, for a tie, whether f's last mantissa bit is odd: an
+// integer addition on the bits. A sum that leaves the binade for the one above or below is the
+// same with that binade's grids (2g and 2u, or g/2 and u/2): a count of its ulps made from f's
+// mantissa and the step rounded to them. Each result says by its own range whether the exact sum
+// lay where its grids hold: a result inside its binade, above the binade's lowest float, can
+// only come from such a sum, so every other result is made again the long way.
 //
-// The long way is itself integer arithmetic where it can be: the step kept as a fixed-point
-// number of 2^-54 pixels (its floor, and whether anything lay below that), the position widened
-// to the same units, the exact sum rounded to the double grid of its binade and then to the
-// float grid, each to nearest with ties to even, as the two conversions of the expression round.
-// Positions from 1 to 480 and sums of 1 or more fit; elsewhere (the screen's first pixel, a
-// step of 32 pixels or more, a record written elsewhere) the expression itself is evaluated.
+// The step is kept as a fixed-point number of 2^-54 pixels (its floor, and whether anything lay
+// below that), from which the counts of a binade are made, once per binade the position enters.
+// The long way is integer arithmetic too where it fits: the position widened to the same units,
+// the exact sum rounded to the double grid of its binade and then to the float grid, each to
+// nearest with ties to even, as the two conversions of the expression round. Binades from 1 to
+// 512 and sums of 1 or more fit; elsewhere (the screen's first pixel, a step of 32 pixels or
+// more, a record written elsewhere) the expression itself is evaluated.
 struct BitStep {
+    Sint32 delta[2];   // within the binade: the step in ulps for an even and an odd last bit
+    Sint32 up;         // to the binade above: the step rounded to its doubles, in ulps, floored
+    Sint32 down;       // to the binade below: the step rounded to its doubles, then to its ulps
+    Uint32 low;        // the bits of the lowest float of the binade these hold for; 0 for none
     Sint64 fixed;      // floor(step * 2^54)
-    Uint32 low;        // the bits of the lowest float of the binade the deltas hold in
-    Sint32 delta[2];   // the step in ulps for an even and an odd last bit; notLearned if not
     Uint8 sticky;      // 1 when step * 2^54 is not a whole number
     Uint8 usable;      // 1 when fixed and sticky hold the step (under 32 pixels in size)
+    Uint8 upExact;     // 1 when `up` is the step rounded to the doubles above with no fraction
 };
-
-// A delta that no bit step passes with: from any position of the binade it lands far outside.
-static const Sint32 notLearned = 0x40000000;
 
 // The two steps of a particle, cos(angle * k) * speed * 10.0 and sin(angle * -k) * speed * 10.0,
 // kept for each slot of the pool with the angle (plus one, so that 0 marks a slot never made)
@@ -123,8 +125,9 @@ static inline Uint64 doubleBits(double d)
 // nothing learned.
 static void makeBitStep(double step, BitStep &s)
 {
+    // No binade's counts yet: a low of 0 with steps that leave any binade.
     s.low = 0;
-    s.delta[0] = s.delta[1] = notLearned;
+    s.delta[0] = s.delta[1] = 0x40000000;
     s.usable = 0;
     const Uint64 b = doubleBits(step);
     const int exponent = (int)(b >> 52 & 0x7FF);
@@ -217,38 +220,93 @@ static inline bool fixedSum(Uint32 b, const BitStep &s, Uint32 &result)
     return true;
 }
 
-// The long way of a step from the position with bits b: in fixed point where it fits, else by
-// the expression itself; a result inside the position's binade teaches the bit step for its
-// last bit. Out of line: the bit step is the common case, and this keeps it small.
-static __attribute__((noinline)) float movedTheLongWay(Uint32 b, double step, BitStep &learned)
+// The fixed-point step rounded to a multiple of 2^k units, to nearest with ties to even, as a
+// count of those multiples; the sticky part lies below the last unit.
+static inline Sint64 roundedTo(const BitStep &s, int k)
 {
-    const Uint32 binade = b >> 23, odd = b & 1;
-    Uint32 next;
-    float result;
-    if (fixedSum(b, learned, next)) {
-        result = bitsFloat(next);
-    } else {
-        result = (float)(step + (double)bitsFloat(b));
-        next = floatBits(result);
-    }
-    if (binade >= 1 && binade <= 254 && (next >> 23) == binade && (next & 0x7FFFFF) != 0) {
-        if (learned.low != binade << 23) {
-            learned.low = binade << 23;
-            learned.delta[0] = learned.delta[1] = notLearned;
-        }
-        learned.delta[odd] = (Sint32)(next - b);
-    }
-    return result;
+    const Sint64 count = s.fixed >> k, rest = s.fixed & (((Sint64)1 << k) - 1), half = (Sint64)1 << (k - 1);
+    return count + (rest > half || (rest == half && (s.sticky || (count & 1))));
 }
 
-// (float)(step + (double)position): by the learned bit step where it applies, else the long way.
-static inline float moved(float position, double step, BitStep &learned)
+// The counts of the binade whose lowest float has the exponent field `field` (127..135, the
+// binades from 1 to 512): its ulp is 2^(field-96) units, its double grid 2^(field-125).
+static void countsOfBinade(Uint32 field, BitStep &s)
 {
-    // The position in the learned binade, and the result inside it, above its lowest float.
-    const Uint32 b = floatBits(position), next = b + (Uint32)learned.delta[b & 1];
-    if (b - learned.low < 0x800000 && next - learned.low - 1 < 0x7FFFFF)
+    const int g = (int)field - 125;
+    const Sint64 half = (Sint64)1 << 28, below = ((Sint64)1 << 29) - 1;
+    // Within: the step in doubles of the binade, then in its ulps; a tie goes to an even result.
+    const Sint64 inG = roundedTo(s, g), m = inG >> 29, rest = inG & below;
+    if (rest != half) {
+        s.delta[0] = s.delta[1] = (Sint32)(m + (rest > half));
+    } else {
+        s.delta[0] = (Sint32)(m + (m & 1));
+        s.delta[1] = (Sint32)(m + 1 - (m & 1));
+    }
+    // Above: the step in the doubles there (2g), in this binade's ulps with the fraction apart.
+    const Sint64 in2G = roundedTo(s, g + 1);
+    s.up = (Sint32)(in2G >> 28);
+    s.upExact = (in2G & (half - 1)) == 0;
+    // Below: the step in the doubles there (g/2), then in that binade's ulps (u/2).
+    const Sint64 inHalfG = roundedTo(s, g - 1), e = inHalfG >> 29, restBelow = inHalfG & below;
+    s.down = (Sint32)(e + (restBelow > half || (restBelow == half && (e & 1))));
+    s.low = field << 23;
+}
+
+// The bits of the step's result from the position with bits b, b in the binade of s's counts,
+// where the result leaves that binade for the one above or below; false where the result does
+// not show that the exact sum lay there.
+static inline bool crossed(Uint32 b, const BitStep &s, Uint32 &result)
+{
+    const Sint32 mantissa = (Sint32)((b & 0x7FFFFF) | 0x800000);
+    Sint32 count;
+    Uint32 field = b >> 23;
+    if (s.fixed >= 0) {
+        // In ulps of the binade above: half of mantissa + up, the fraction and a tie deciding.
+        const Sint32 n = mantissa + s.up;
+        count = n >> 1;
+        if ((n & 1) && (!s.upExact || (count & 1)))
+            count++;
+        field++;
+    } else {
+        // In ulps of the binade below: twice the mantissa, plus the step there.
+        count = 2 * mantissa + s.down;
+        field--;
+    }
+    if (count <= 0x800000 || count >= 0x1000000)
+        return false;
+    result = field << 23 | ((Uint32)count & 0x7FFFFF);
+    return true;
+}
+
+// The long way of a step from the position with bits b: the counts of its binade made first
+// where they are missing, then the step across a binade's edge, else a fixed-point sum where it
+// fits, else the expression itself. Out of line: the step within a binade is the common case,
+// and this keeps it small.
+static __attribute__((noinline)) float movedTheLongWay(Uint32 b, double step, BitStep &s)
+{
+    Uint32 next;
+    if (s.usable && b - 0x3F800000 < 0x04800000) {   // 1 <= f < 512
+        if (b - s.low >= 0x800000) {
+            countsOfBinade(b >> 23, s);
+            next = b + (Uint32)s.delta[b & 1];
+            if (next - s.low - 1 < 0x7FFFFF)
+                return bitsFloat(next);
+        }
+        if (crossed(b, s, next) || fixedSum(b, s, next))
+            return bitsFloat(next);
+    }
+    return (float)(step + (double)bitsFloat(b));
+}
+
+// (float)(step + (double)position): within the binade of the slot's counts by one integer
+// addition on the bits, else the long way.
+static inline float moved(float position, double step, BitStep &s)
+{
+    // The position in the binade of the counts, and the result inside it, above its lowest float.
+    const Uint32 b = floatBits(position), next = b + (Uint32)s.delta[b & 1];
+    if (b - s.low < 0x800000 && next - s.low - 1 < 0x7FFFFF)
         return bitsFloat(next);
-    return movedTheLongWay(b, step, learned);
+    return movedTheLongWay(b, step, s);
 }
 
 // The record's colour, its three components and the padding byte after them, as one word: the
