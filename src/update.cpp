@@ -160,8 +160,13 @@ static inline Uint64 fourPixels(const Uint16 *p)
 
 // Whether the fill reads the pixels around a run as two aligned 32-bit words, the cheaper way on
 // a 32-bit machine (the console), where an unaligned 64-bit word costs four loads; a 64-bit
-// machine reads one unaligned 64-bit word faster. The painted pixels are the same either way.
-bool fillInAlignedWords = sizeof(void *) < 8;
+// machine, and WebAssembly with its 64-bit loads, read one unaligned 64-bit word faster. The
+// painted pixels are the same either way.
+#if UINTPTR_MAX > 0xFFFFFFFFu || defined(__wasm__)
+bool fillInAlignedWords = false;
+#else
+bool fillInAlignedWords = true;
+#endif
 
 // The two pixels from p on as one 32-bit word, p on a 4-byte boundary.
 static inline Uint32 twoAlignedPixels(const Uint16 *p)
