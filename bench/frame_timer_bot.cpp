@@ -4,10 +4,11 @@
 // out.
 //
 // PAX_BOT_ARG is "FILE SETTINGS...": FILE receives one line per frame, "STATE US PARTICLES
-// CLAIMED" (the game's state at the frame's flip; the microseconds from the end of the player's
-// planning at the previous flip to this flip; the live particles at the flip, and the pixels
-// the frame added to the claimed count, which say what made a slow frame slow), SETTINGS go to
-// the test player. On the virtual clock SDL_Delay does
+// CLAIMED GAME_US" (the game's state at the frame's flip; the microseconds from the end of the
+// player's planning at the previous flip to this flip; the live particles at the flip, and the
+// pixels the frame added to the claimed count, which say what made a slow frame slow; and the
+// game thread's own CPU time over the same stretch, the rest being the audio thread's), SETTINGS
+// go to the test player. On the virtual clock SDL_Delay does
 // not sleep, so that time is the frame's own work: the game's logic and drawing, SDL's flip,
 // and whatever the audio thread took meanwhile, as on the console.
 
@@ -23,14 +24,19 @@ extern "C" void wholegamebot_paxBotFrame(const PaxBotApi *api);
 namespace {
 
 FILE *out;
-long long lastEnd = -1;
+long long lastEnd = -1, lastThreadEnd;
 int lastClaimed;
+
+long long microseconds(clockid_t clock)
+{
+    timespec t;
+    clock_gettime(clock, &t);
+    return (long long)t.tv_sec * 1000000 + t.tv_nsec / 1000;
+}
 
 long long nowMicroseconds()
 {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (long long)t.tv_sec * 1000000 + t.tv_nsec / 1000;
+    return microseconds(CLOCK_MONOTONIC);
 }
 
 } // namespace
@@ -50,16 +56,18 @@ extern "C" void paxBotInit(const char *arg)
 
 extern "C" void paxBotFrame(const PaxBotApi *api)
 {
-    long long start = nowMicroseconds();
+    long long start = nowMicroseconds(), threadStart = microseconds(CLOCK_THREAD_CPUTIME_ID);
     int state = -1, live = 0, claimed = 0;
     api->readInt("GameState", &state);
     api->readInt("active_particles", &live);
     api->readInt("numPixelFill", &claimed);
     if (out && lastEnd >= 0)
-        fprintf(out, "%d %lld %d %d\n", state, start - lastEnd, live, claimed - lastClaimed);
+        fprintf(out, "%d %lld %d %d %lld\n", state, start - lastEnd, live, claimed - lastClaimed,
+                threadStart - lastThreadEnd);
     lastClaimed = claimed;
     wholegamebot_paxBotFrame(api);
     if (out)
         fflush(out);
     lastEnd = nowMicroseconds();
+    lastThreadEnd = microseconds(CLOCK_THREAD_CPUTIME_ID);
 }

@@ -57,7 +57,8 @@ awk '
     BEGIN { name[1] = "title"; name[2] = "new game"; name[3] = "level start"; name[4] = "play"
             name[5] = "level over"; name[6] = "game over"; name[7] = "game over screen"; name[8] = "quit" }
     { n[$1]++; v[$1, n[$1]] = $2 / 1000.0; sum[$1] += $2 / 1000.0; if ($2 > 16000) over[$1]++
-      if ($1 == 4 && $2 > slowest) { slowest = $2; slowParticles = $3; slowClaim = $4 } }
+      if ($1 == 4 && $2 > slowest) { slowest = $2; slowParticles = $3; slowClaim = $4; slowGame = $5 }
+      if ($1 == 4) { gameSum += $5; if ($5 > gameMax) gameMax = $5; if ($5 > 16000) gameOver++ } }
     END {
         printf "  %-17s %7s %8s %8s %8s %6s\n", "state", "frames", "mean", "p99", "max", ">16ms"
         for (s = 1; s <= 8; s++) {
@@ -69,8 +70,13 @@ awk '
             k = int((m * 99 + 99) / 100); if (k < 1) k = 1
             printf "  %-17s %7d %8.2f %8.2f %8.2f %6d\n", name[s], m, sum[s] / m, a[k], a[m], over[s] + 0
         }
-        if (n[4]) printf "  the slowest play frame: %.2f ms, %d live particles, %d pixels claimed in it\n",
-                         slowest / 1000.0, slowParticles, slowClaim
+        if (n[4]) {
+            printf "  the slowest play frame: %.2f ms, of it %.2f ms on the game thread (the rest the audio" \
+                   " thread'"'"'s); %d live particles, %d pixels claimed in it\n",
+                   slowest / 1000.0, slowGame / 1000.0, slowParticles, slowClaim
+            printf "  play frames on the game thread alone: mean %.2f ms, max %.2f ms, %d over 16 ms\n",
+                   gameSum / n[4] / 1000.0, gameMax / 1000.0, gameOver + 0
+        }
     }' "$WORK/files/frames.txt"
 echo "frame_bench's scenes, one frame of play each (update and Render), dummy video:"
 grep -a "^typical:\|^worst:\|^worst-split:" "$WORK/console.log" | sed 's/^/  /'

@@ -53,18 +53,23 @@ struct StepTable {
     double cosine[360], sine[360];
 };
 
-static const StepTable &stepTable()
+static StepTable makeStepTable()
 {
-    static StepTable table;
-    static bool ready = false;
-    if (!ready) {
-        for (int angle = 0; angle < 360; angle++) {
-            table.cosine[angle] = cos(angle * k);
-            table.sine[angle] = sin(angle * -k);
-        }
-        ready = true;
+    StepTable table;
+    for (int angle = 0; angle < 360; angle++) {
+        table.cosine[angle] = cos(angle * k);
+        table.sine[angle] = sin(angle * -k);
     }
     return table;
+}
+
+// Made when the program starts, not in the frame of the first explosion: where floating point
+// is done in software, the 720 calls of cos and sin take about as long as a whole play frame.
+static const StepTable stepFactors = makeStepTable();
+
+static const StepTable &stepTable()
+{
+    return stepFactors;
 }
 
 // A step on a float's bits. Within one binade [2^e, 2^(e+1)) the positive floats are the
