@@ -78,7 +78,8 @@ source "$PAX_ROOT/scripts/deb-src.sh"
 
 # Downloads the source packages that are missing. A mirror may list a newer version than it
 # holds (the newest kernel of the security archive can be listed before its files are there):
-# when the newest cannot be fetched, the next older ones are tried, newest first.
+# when the newest cannot be fetched, the older ones are tried, newest first, until one comes
+# (the security archive has listed six and more kernels that it did not hold).
 fetch_sources() {
     local pkg versions v
     for pkg in $SOURCE_PACKAGES; do
@@ -86,7 +87,7 @@ fetch_sources() {
         if (SOURCE_PACKAGES=$pkg; download_sources); then
             continue
         fi
-        versions=$(apt-cache showsrc --only-source "$pkg" 2>/dev/null | sed -n 's/^Version: //p' | sort -uVr | head -6)
+        versions=$(apt-cache showsrc --only-source "$pkg" 2>/dev/null | sed -n 's/^Version: //p' | sort -uVr)
         for v in $versions; do
             say "trying $pkg=$v"
             (SOURCE_PACKAGES=$pkg SOURCE_PINS="$pkg=$v"; download_sources) && break
