@@ -67,11 +67,6 @@ static StepTable makeStepTable()
 // is done in software, the 720 calls of cos and sin take about as long as a whole play frame.
 static const StepTable stepFactors = makeStepTable();
 
-static const StepTable &stepTable()
-{
-    return stepFactors;
-}
-
 // A step on a float's bits. Within one binade [2^e, 2^(e+1)) the positive floats are the
 // multiples of one ulp u, and their bit patterns count those multiples; the doubles there are the
 // multiples of g = u / 2^29. A position f of the binade sits on both grids, an even number of g
@@ -104,7 +99,7 @@ struct BitStep {
 
 // The two steps of a particle, cos(angle * k) * speed * 10.0 and sin(angle * -k) * speed * 10.0,
 // kept for each slot of the pool with the angle (plus one, so that 0 marks a slot never made)
-// and the speed's bits they were made of, and the bit steps learned from them. Without a
+// and the speed's bits they were made of, and the bit steps made from them. Without a
 // floating-point unit every multiplication and addition is a call of the software floating
 // point, and a particle's steps are the same bits every frame; a record whose angle or speed is
 // not what its slot's steps were made of (a new explosion, a record moved into a hole, one
@@ -127,7 +122,7 @@ static inline Uint64 doubleBits(double d)
 }
 
 // A fresh bit step for step: its fixed-point form where the step is under 32 pixels in size,
-// nothing learned.
+// no binade's counts yet.
 static void makeBitStep(double step, BitStep &s)
 {
     // No binade's counts yet: a low of 0 with steps that leave any binade.
@@ -350,7 +345,7 @@ void UpdateParticles()
     int n = active_particles;
     if (n <= 0)
         return;
-    const StepTable &t = stepTable();
+    const StepTable &t = stepFactors;
     const bool onBits = particlesOnBits;
     ParticleRecord *p = particles, *last = particles + n - 1;
     ParticleSteps *s = steps;
