@@ -381,6 +381,19 @@ static inline int screenCoordinate(Uint32 b, Uint32 bound)
     return b - 0x80000000 < 0x3F800000 ? 0 : -1;           // -1 < f <= -0; the rest, NaNs too
 }
 
+// The particle's colour mapped to dest's format as a 16-bit pixel. The particles of one
+// explosion share their colour, so the last colour's mapped value is kept for the next
+// particle; SDL_MapRGB gives the same value for the same colour.
+static inline Uint16 mapped(const ParticleRecord &p, SDL_PixelFormat *format, Uint32 &lastColour, Uint16 &lastPixel)
+{
+    const Uint32 colour = colourWord(p) & colourBytes;
+    if (colour != lastColour) {
+        lastPixel = (Uint16)SDL_MapRGB(format, p.r, p.g, p.b);
+        lastColour = colour;
+    }
+    return lastPixel;
+}
+
 // Plots every live particle as one 16-bit pixel of dest, offset by (ox, oy). The bounds are
 // the 320x240 screen's; nothing is drawn when the surface cannot be locked.
 void DrawParticles(SDL_Surface *dest, int ox, int oy)
@@ -389,9 +402,7 @@ void DrawParticles(SDL_Surface *dest, int ox, int oy)
         return;
     Uint16 *base = (Uint16 *)dest->pixels;
     const int stride = dest->pitch / 2;
-    // The particles of one explosion share their colour, so the last colour's mapped value is
-    // kept for the next particle; SDL_MapRGB gives the same value for the same colour.
-    Uint32 lastColour = 0xFFFFFFFF;
+    Uint32 lastColour = 0xFFFFFFFF;   // no colour's word: the colour bytes leave one byte 0
     Uint16 lastPixel = 0;
     const ParticleRecord *p = particles, *end = particles + active_particles;
     if (particlesOnBits && ox == 0 && oy == 0) {
@@ -405,12 +416,7 @@ void DrawParticles(SDL_Surface *dest, int ox, int oy)
             const int row = screenCoordinate(floatBits(p->y), bottom);
             if (row < 0)
                 continue;
-            const Uint32 colour = colourWord(*p) & colourBytes;
-            if (colour != lastColour) {
-                lastPixel = (Uint16)SDL_MapRGB(dest->format, p->r, p->g, p->b);
-                lastColour = colour;
-            }
-            base[row * stride + column] = lastPixel;
+            base[row * stride + column] = mapped(*p, dest->format, lastColour, lastPixel);
         }
     } else {
         const float fox = (float)ox, foy = (float)oy;
@@ -418,12 +424,7 @@ void DrawParticles(SDL_Surface *dest, int ox, int oy)
             const int column = (int)(p->x - fox), row = (int)(p->y - foy);
             if (column < 0 || column >= 320 || row < 0 || row >= 240)
                 continue;
-            const Uint32 colour = colourWord(*p) & colourBytes;
-            if (colour != lastColour) {
-                lastPixel = (Uint16)SDL_MapRGB(dest->format, p->r, p->g, p->b);
-                lastColour = colour;
-            }
-            base[row * stride + column] = lastPixel;
+            base[row * stride + column] = mapped(*p, dest->format, lastColour, lastPixel);
         }
     }
     SDL_UnlockSurface(dest);
