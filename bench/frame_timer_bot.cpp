@@ -34,10 +34,6 @@ long long microseconds(clockid_t clock)
     return (long long)t.tv_sec * 1000000 + t.tv_nsec / 1000;
 }
 
-long long nowMicroseconds()
-{
-    return microseconds(CLOCK_MONOTONIC);
-}
 
 } // namespace
 
@@ -56,7 +52,7 @@ extern "C" void paxBotInit(const char *arg)
 
 extern "C" void paxBotFrame(const PaxBotApi *api)
 {
-    long long start = nowMicroseconds(), threadStart = microseconds(CLOCK_THREAD_CPUTIME_ID);
+    long long start = microseconds(CLOCK_MONOTONIC), threadStart = microseconds(CLOCK_THREAD_CPUTIME_ID);
     int state = -1, live = 0, claimed = 0;
     api->readInt("GameState", &state);
     api->readInt("active_particles", &live);
@@ -68,6 +64,6 @@ extern "C" void paxBotFrame(const PaxBotApi *api)
     wholegamebot_paxBotFrame(api);
     if (out)
         fflush(out);
-    lastEnd = nowMicroseconds();
+    lastEnd = microseconds(CLOCK_MONOTONIC);
     lastThreadEnd = microseconds(CLOCK_THREAD_CPUTIME_ID);
 }

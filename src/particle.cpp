@@ -159,10 +159,10 @@ static void makeBitStep(double step, BitStep &s)
 
 // A slot's steps made of its record, with the very expressions of the movement. Out of line:
 // a particle needs it once.
-static __attribute__((noinline)) void makeSteps(ParticleSteps &s, const ParticleRecord &p, const StepTable &t)
+static __attribute__((noinline)) void makeSteps(ParticleSteps &s, const ParticleRecord &p)
 {
-    s.x = t.cosine[p.angle] * p.speed * 10.0;
-    s.y = t.sine[p.angle] * p.speed * 10.0;
+    s.x = stepFactors.cosine[p.angle] * p.speed * 10.0;
+    s.y = stepFactors.sine[p.angle] * p.speed * 10.0;
     s.speedBits = doubleBits(p.speed);
     s.anglePlusOne = p.angle + 1;
     makeBitStep(s.x, s.onX);
@@ -170,10 +170,10 @@ static __attribute__((noinline)) void makeSteps(ParticleSteps &s, const Particle
 }
 
 // A slot's steps, made afresh when its record is not the one they were made of.
-static inline void stepsOf(ParticleSteps &s, const ParticleRecord &p, const StepTable &t)
+static inline void stepsOf(ParticleSteps &s, const ParticleRecord &p)
 {
     if (s.anglePlusOne != p.angle + 1 || s.speedBits != doubleBits(p.speed))
-        makeSteps(s, p, t);
+        makeSteps(s, p);
 }
 
 // The bits of a float, and the float of some bits.
@@ -191,6 +191,18 @@ static inline float bitsFloat(Uint32 b)
     return f;
 }
 
+// The bits of 320.0f and 240.0f, the screen's bounds: below them as unsigned numbers lie the
+// floats from +0 up to the bound.
+static const Uint32 rightBits = 0x43A00000, bottomBits = 0x43700000;
+
+// value + a sticky part below its last unit, rounded to a multiple of 2^k units (k >= 1), to
+// nearest with ties to even, as a count of those multiples. Signed values round on their floor.
+template <typename Number> static inline Number roundedTo(Number value, int k, bool sticky)
+{
+    const Number count = value >> k, rest = value & (((Number)1 << k) - 1), half = (Number)1 << (k - 1);
+    return count + (rest > half || (rest == half && (sticky || (count & 1))));
+}
+
 // The bits of (float)(step + (double)position), with position's bits b, in fixed point; false
 // where the position is not from 1 up to 480, the step not usable or the sum below 1.
 static inline bool fixedSum(Uint32 b, const BitStep &s, Uint32 &result)
@@ -204,28 +216,13 @@ static inline bool fixedSum(Uint32 b, const BitStep &s, Uint32 &result)
         return false;
     const Uint64 exact = (Uint64)sum;
     const int top = 63 - __builtin_clzll(exact);  // the sum lies in [2^top, 2^(top+1)) units
-    // To the double grid, 2^(top-52) units: the sticky part lies below the last unit.
-    const Uint64 grid = 1ull << (top - 52), half = grid >> 1;
-    Uint64 rest = exact & (grid - 1), rounded = exact - rest;
-    if (rest > half || (rest == half && (s.sticky || (rounded & grid))))
-        rounded += grid;
-    // Then to the float grid, 2^(top-23) units; a sum rounded up to 2^(top+1) stays there.
-    const Uint64 ulp = 1ull << (top - 23), halfUlp = ulp >> 1;
-    rest = rounded & (ulp - 1);
-    Uint64 single = rounded - rest;
-    if (rest > halfUlp || (rest == halfUlp && (single & ulp)))
-        single += ulp;
+    // To the double grid, 2^(top-52) units, then to the float grid, 2^(top-23) units; a sum
+    // rounded up to 2^(top+1) stays there.
+    const Uint64 rounded = roundedTo(exact, top - 52, s.sticky) << (top - 52);
+    const Uint64 single = roundedTo(rounded, top - 23, false) << (top - 23);
     const int binade = single >> (top + 1) ? top + 1 : top;
     result = (Uint32)(binade - 54 + 127) << 23 | ((Uint32)(single >> (binade - 23)) & 0x7FFFFF);
     return true;
-}
-
-// The fixed-point step rounded to a multiple of 2^k units, to nearest with ties to even, as a
-// count of those multiples; the sticky part lies below the last unit.
-static inline Sint64 roundedTo(const BitStep &s, int k)
-{
-    const Sint64 count = s.fixed >> k, rest = s.fixed & (((Sint64)1 << k) - 1), half = (Sint64)1 << (k - 1);
-    return count + (rest > half || (rest == half && (s.sticky || (count & 1))));
 }
 
 // The counts of the binade whose lowest float has the exponent field `field` (127..135, the
@@ -235,7 +232,7 @@ static void countsOfBinade(Uint32 field, BitStep &s)
     const int g = (int)field - 125;
     const Sint64 half = (Sint64)1 << 28, below = ((Sint64)1 << 29) - 1;
     // Within: the step in doubles of the binade, then in its ulps; a tie goes to an even result.
-    const Sint64 inG = roundedTo(s, g), m = inG >> 29, rest = inG & below;
+    const Sint64 inG = roundedTo(s.fixed, g, s.sticky), m = inG >> 29, rest = inG & below;
     if (rest != half) {
         s.delta[0] = s.delta[1] = (Sint32)(m + (rest > half));
     } else {
@@ -243,11 +240,11 @@ static void countsOfBinade(Uint32 field, BitStep &s)
         s.delta[1] = (Sint32)(m + 1 - (m & 1));
     }
     // Above: the step in the doubles there (2g), in this binade's ulps with the fraction apart.
-    const Sint64 in2G = roundedTo(s, g + 1);
+    const Sint64 in2G = roundedTo(s.fixed, g + 1, s.sticky);
     s.up = (Sint32)(in2G >> 28);
     s.upExact = (in2G & (half - 1)) == 0;
     // Below: the step in the doubles there (g/2), then in that binade's ulps (u/2).
-    const Sint64 inHalfG = roundedTo(s, g - 1), e = inHalfG >> 29, restBelow = inHalfG & below;
+    const Sint64 inHalfG = roundedTo(s.fixed, g - 1, s.sticky), e = inHalfG >> 29, restBelow = inHalfG & below;
     s.down = (Sint32)(e + (restBelow > half || (restBelow == half && (e & 1))));
     s.low = field << 23;
 }
@@ -336,7 +333,7 @@ static inline bool fadesAndLives(ParticleRecord &p)
     w -= ((((w & low7) + low7) | w) & top) >> 7;
     memcpy(reinterpret_cast<unsigned char *>(&p) + offsetof(ParticleRecord, r), &w, sizeof w);
     const Uint32 bx = floatBits(p.x), by = floatBits(p.y), minusZero = 0x80000000;
-    return (bx < 0x43A00000 || bx == minusZero) && (by < 0x43700000 || by == minusZero) && (w & colourBytes);
+    return (bx < rightBits || bx == minusZero) && (by < bottomBits || by == minusZero) && (w & colourBytes);
 }
 
 // Moves, fades and culls every live particle once.
@@ -345,12 +342,11 @@ void UpdateParticles()
     int n = active_particles;
     if (n <= 0)
         return;
-    const StepTable &t = stepFactors;
     const bool onBits = particlesOnBits;
     ParticleRecord *p = particles, *last = particles + n - 1;
     ParticleSteps *s = steps;
     while (p <= last) {
-        stepsOf(*s, *p, t);
+        stepsOf(*s, *p);
         // The sums in the order of the movement's expression: the step plus the old position.
         if (onBits) {
             p->x = moved(p->x, s->x, s->onX);
@@ -408,12 +404,11 @@ void DrawParticles(SDL_Surface *dest, int ox, int oy)
     if (particlesOnBits && ox == 0 && oy == 0) {
         // With no offset, x - 0.0f is x itself, and its truncation comes from its bits: no
         // software floating point per particle on a machine without a floating-point unit.
-        const Uint32 right = floatBits(320.0f), bottom = floatBits(240.0f);
         for (; p < end; p++) {
-            const int column = screenCoordinate(floatBits(p->x), right);
+            const int column = screenCoordinate(floatBits(p->x), rightBits);
             if (column < 0)
                 continue;
-            const int row = screenCoordinate(floatBits(p->y), bottom);
+            const int row = screenCoordinate(floatBits(p->y), bottomBits);
             if (row < 0)
                 continue;
             base[row * stride + column] = mapped(*p, dest->format, lastColour, lastPixel);

@@ -30,6 +30,19 @@ extern "C" SDL_Rect **SDL_ListModes(SDL_PixelFormat *format, Uint32 flags)
 
 namespace {
 
+// The desktop mode's two settings as the game's environment would hold them; null: unset.
+static void desktopSettings(const char *scale, const char *fullscreen)
+{
+    if (scale)
+        setenv("PAXTERON_SCALE", scale, 1);
+    else
+        unsetenv("PAXTERON_SCALE");
+    if (fullscreen)
+        setenv("PAXTERON_FULLSCREEN", fullscreen, 1);
+    else
+        unsetenv("PAXTERON_FULLSCREEN");
+}
+
 struct WrapperTest : ::testing::Test {
     static void SetUpTestSuite()
     {
@@ -40,8 +53,7 @@ struct WrapperTest : ::testing::Test {
 // that gives every mode asked for.
     void SetUp() override
     {
-        unsetenv("PAXTERON_SCALE");
-        unsetenv("PAXTERON_FULLSCREEN");
+        desktopSettings(nullptr, nullptr);
         refuseFullScreen = false;
         fullScreenRefusals = 0;
     }
@@ -376,7 +388,7 @@ TEST_F(WrapperTest, AScaleGivesAWindowOfThatManyTimesThePictureAndEveryFlipEnlar
         std::string what = std::string(c.setting) + " on " + std::to_string(c.desktopW) + "x" +
                            std::to_string(c.desktopH) + "x" + std::to_string(c.bpp);
         ASSERT_NE(sdlsOwnMode(c.desktopW, c.desktopH, c.bpp), nullptr);
-        setenv("PAXTERON_SCALE", c.setting, 1);
+        desktopSettings(c.setting, nullptr);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         SDL_Surface *game = SDL_SetVideoMode(320, 240, 16, 0);
@@ -421,8 +433,7 @@ TEST_F(WrapperTest, TheWholeScreenShowsThePictureCentredAtTheLargestScaleOnBlack
         std::string what = std::to_string(c.desktopW) + "x" + std::to_string(c.desktopH);
         ASSERT_NE(sdlsOwnMode(c.desktopW, c.desktopH, 32), nullptr);
         SDL_FillRect(SDL_GetVideoSurface(), nullptr, 0xFFFFFF);   // what was there must go
-        setenv("PAXTERON_SCALE", "2", 1);
-        setenv("PAXTERON_FULLSCREEN", "1", 1);
+        desktopSettings("2", "1");
         SDL_Surface *game = SDL_SetVideoMode(320, 240, 16, 0);
         ASSERT_NE(game, nullptr);
         SDL_Surface *real = SDL_GetVideoSurface();
@@ -444,10 +455,7 @@ TEST_F(WrapperTest, PicturesKeepTheGamesFormatWhenTheScreenHasTheDisplays)
     } cases[] = {{"2", 32}, {nullptr, 16}};
     for (auto c : cases) {
         ASSERT_NE(sdlsOwnMode(640, 480, 32), nullptr);
-        if (c.setting)
-            setenv("PAXTERON_SCALE", c.setting, 1);
-        else
-            unsetenv("PAXTERON_SCALE");
+        desktopSettings(c.setting, nullptr);
         ASSERT_NE(SDL_SetVideoMode(320, 240, 16, 0), nullptr);
         EXPECT_EQ(SDL_GetVideoSurface()->format->BitsPerPixel, c.realBpp);
         SDL_Surface *converted = SDL_DisplayFormat(picture);
@@ -481,14 +489,7 @@ TEST_F(WrapperTest, AnUnknownSettingSaysSoInOneLineAndTheConsolesScreenServes)
     for (auto c : cases) {
         std::string what = std::string(c.scale ? c.scale : "(unset)") + " / " + (c.fullscreen ? c.fullscreen : "(unset)");
         ASSERT_NE(sdlsOwnMode(1920, 1080, 32), nullptr);
-        if (c.scale)
-            setenv("PAXTERON_SCALE", c.scale, 1);
-        else
-            unsetenv("PAXTERON_SCALE");
-        if (c.fullscreen)
-            setenv("PAXTERON_FULLSCREEN", c.fullscreen, 1);
-        else
-            unsetenv("PAXTERON_FULLSCREEN");
+        desktopSettings(c.scale, c.fullscreen);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         SDL_Surface *game = SDL_SetVideoMode(320, 240, 16, 0);
@@ -518,10 +519,7 @@ TEST_F(WrapperTest, AGameAskingForAnotherDepthThanSixteenBitsGetsTheConsolesScre
     for (auto c : cases) {
         std::string what = std::string(c.scale ? c.scale : "(unset)") + " at " + std::to_string(c.bpp) + " bits";
         ASSERT_NE(sdlsOwnMode(1920, 1080, 32), nullptr);
-        if (c.scale)
-            setenv("PAXTERON_SCALE", c.scale, 1);
-        if (c.fullscreen)
-            setenv("PAXTERON_FULLSCREEN", c.fullscreen, 1);
+        desktopSettings(c.scale, c.fullscreen);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         SDL_Surface *game = SDL_SetVideoMode(320, 240, c.bpp, 0);
@@ -546,8 +544,7 @@ TEST_F(WrapperTest, AGameAskingForAnotherDepthThanSixteenBitsGetsTheConsolesScre
         EXPECT_EQ(pixelAt(real, 39, 0), 0x1234) << what;
         EXPECT_EQ(pixelAt(real, 360, 239), 0x1234) << what;
         SDL_FreeSurface(game);
-        unsetenv("PAXTERON_SCALE");
-        unsetenv("PAXTERON_FULLSCREEN");
+        desktopSettings(nullptr, nullptr);
     }
 }
 
@@ -560,9 +557,7 @@ TEST_F(WrapperTest, OnAnEightBitDisplayTheScreenHasSixteenBitsWhichSdlEmulates)
     for (auto c : cases) {
         std::string what = c.fullscreen ? "whole screen" : "window";
         ASSERT_NE(sdlsOwnMode(1920, 1080, 8), nullptr);
-        setenv("PAXTERON_SCALE", "2", 1);
-        if (c.fullscreen)
-            setenv("PAXTERON_FULLSCREEN", c.fullscreen, 1);
+        desktopSettings("2", c.fullscreen);
         SDL_Surface *game = SDL_SetVideoMode(320, 240, 16, 0);
         ASSERT_NE(game, nullptr) << what;
         SDL_Surface *real = SDL_GetVideoSurface();
@@ -572,7 +567,6 @@ TEST_F(WrapperTest, OnAnEightBitDisplayTheScreenHasSixteenBitsWhichSdlEmulates)
         EXPECT_EQ(game->format->BitsPerPixel, 16) << what;
         EXPECT_EQ(flipScattered(game, c.x, c.y, c.scale, what, 0x0821), 0);   // never black
         SDL_FreeSurface(game);
-        unsetenv("PAXTERON_FULLSCREEN");
     }
 }
 
@@ -587,7 +581,7 @@ TEST_F(WrapperTest, AScreenThatMayLoseItsPixelsGetsTheWholePictureAtEveryFlip)
     } cases[] = {{"software screen", 0, false}, {"video memory", SDL_HWSURFACE, true}};
     for (auto c : cases) {
         ASSERT_NE(sdlsOwnMode(1920, 1080, 32), nullptr);
-        setenv("PAXTERON_SCALE", "2", 1);
+        desktopSettings("2", nullptr);
         SDL_Surface *game = SDL_SetVideoMode(320, 240, 16, 0);
         ASSERT_NE(game, nullptr) << c.what;
         SDL_Surface *real = SDL_GetVideoSurface();
@@ -617,8 +611,7 @@ TEST_F(WrapperTest, WhenTheWholeScreenIsRefusedAWindowServesInstead)
         std::string what = std::string(c.scale) + " on " + std::to_string(c.desktopW) + "x" +
                            std::to_string(c.desktopH) + "x" + std::to_string(c.bpp);
         ASSERT_NE(sdlsOwnMode(c.desktopW, c.desktopH, c.bpp), nullptr);
-        setenv("PAXTERON_SCALE", c.scale, 1);
-        setenv("PAXTERON_FULLSCREEN", "1", 1);
+        desktopSettings(c.scale, "1");
         refuseFullScreen = true;
         fullScreenRefusals = 0;
         testing::internal::CaptureStdout();
@@ -825,9 +818,7 @@ TEST_F(WrapperTest, ADesktopFlipHandsTheDisplayOnlyWhatChanged)
     for (auto c : cases) {
         std::string what = c.fullscreen ? "full screen" : "a window";
         ASSERT_NE(sdlsOwnMode(1920, 1080, 32), nullptr);
-        setenv("PAXTERON_SCALE", "3", 1);
-        if (c.fullscreen)
-            setenv("PAXTERON_FULLSCREEN", c.fullscreen, 1);
+        desktopSettings("3", c.fullscreen);
         SDL_Surface *game = SDL_SetVideoMode(320, 240, 16, 0);
         ASSERT_NE(game, nullptr) << what;
         SDL_Surface *real = SDL_GetVideoSurface();
@@ -860,7 +851,6 @@ TEST_F(WrapperTest, ADesktopFlipHandsTheDisplayOnlyWhatChanged)
         ASSERT_EQ(updates.size(), 1u) << what;
         EXPECT_TRUE(updates[0].rects.empty()) << what << ": a flip without a change";
         SDL_FreeSurface(game);
-        unsetenv("PAXTERON_FULLSCREEN");
     }
 }
 
