@@ -130,25 +130,6 @@ int InitGfx();
 SDL_Surface *Load(const char *path);
 void CleanUpVideo();
 
-// Data files: every picture and sound is checked before SDL, SDL_mixer or libmikmod reads it.
-// A check is a pure function over the file's bytes: 1 when the file is accepted, 0 with the
-// reason in `reason` (DATA_REASON_SIZE chars) when it is refused. checkDataFile reads a file
-// without ever blocking (only regular files are opened) and runs a check over it: DATA_OK,
-// DATA_MISSING (no such file) or DATA_REFUSED.
-#define DATA_REASON_SIZE 128
-#define DATA_MAX_BYTES (32u << 20)
-enum { DATA_REFUSED = -1, DATA_MISSING = 0, DATA_OK = 1 };
-typedef int (*DataCheck)(const Uint8 *data, size_t size, const void *expected, char *reason);
-int refuseData(char *reason, const char *format, ...) __attribute__((format(printf, 2, 3)));
-int checkDataFile(const char *path, DataCheck check, const void *expected, bool reportMissing);
-
-// The size a picture must have: its width within minW..maxW, its height within minH..maxH.
-struct PictureSize {
-    int minW, maxW, minH, maxH;
-};
-const PictureSize *pictureSizeOf(const char *path);
-int checkBmp(const Uint8 *data, size_t size, const PictureSize *expected, char *reason);
-
 extern const char fontMap[];
 void DrawFont(SDL_Surface *dest, int x, int y, const char *text);
 void DrawFontCentredX(SDL_Surface *dest, int y, const char *text);
@@ -218,9 +199,5 @@ void PlayIntroMusic();
 void PlayGameMusic();
 void PlayGameOverMusic();
 void StopMusic();
-
-// The checks of the effects and the music modules (see the data files under Presentation).
-int checkWav(const Uint8 *data, size_t size, char *reason);
-int checkMod(const Uint8 *data, size_t size, char *reason);
 
 #endif

@@ -2,7 +2,7 @@
 // draws its line (the last value accepted, the first refused), and that the game's own files
 // pass. The whole game with damaged files is baddata_test's.
 
-#include "game.h"
+#include "datacheck.h"
 
 #include <gtest/gtest.h>
 

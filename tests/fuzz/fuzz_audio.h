@@ -4,6 +4,7 @@
 #ifndef PAX_FUZZ_AUDIO_H
 #define PAX_FUZZ_AUDIO_H
 
+#include "datacheck.h"
 #include "game.h"
 
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // when one accepts it, what the game does with it: SDL_LoadBMP_RW, SDL_DisplayFormat and a blit
 // onto the 320x240 16-bit display.
 
-#include "game.h"
+#include "datacheck.h"
 
 #include <cstdlib>
 
