@@ -6,6 +6,7 @@
 
 #include "game.h"
 #include "datacheck.h"
+#include "nosound.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,13 +54,15 @@ static Mix_Music *loadMusic(const char *path)
     return Mix_LoadMUS(path);
 }
 
-// Opens the audio device and loads the effects; without a device the process ends with 1.
+// Opens the audio device and loads the effects; without a device the process ends with 1,
+// unless PAXTERON_NOSOUND_FALLBACK=1 has the game play on silently (nosound.cpp).
 int InitSound()
 {
     SDL_Init(SDL_INIT_AUDIO);
     if (Mix_OpenAudio(22050, AUDIO_S16, 2, 1024) != 0) {
         puts("Unable to open audio!");
-        exit(1);
+        if (!openAudioWithoutDevice(22050, AUDIO_S16, 2, 1024))
+            exit(1);
     }
     for (int i = 0; i < NUM_EFFECTS; i++)
         soundEffects[i] = loadEffect(soundFiles[i]);

@@ -7,3 +7,6 @@ if(NOT CMAKE_CROSSCOMPILING)
             ${PAX_GAME_DIR} $<TARGET_FILE:paxharness>)
   pax_guard(launcher_test 120)
 endif()
+# The game itself on a machine whose audio device cannot be opened, with and without
+# PAXTERON_NOSOUND_FALLBACK.
+pax_program_test(nosound_test ${CMAKE_CURRENT_SOURCE_DIR}/nosound_test.cpp)
