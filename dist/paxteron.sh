@@ -6,4 +6,8 @@ cd "$(dirname "$0")" || exit 1
 # The consoles have no mouse, and SDL 1.2's framebuffer console will not start without a mouse
 # device unless told so: no mouse unless the caller says otherwise.
 export SDL_NOMOUSE="${SDL_NOMOUSE-1}"
+# A console has its sound device, and where it opens the setting changes nothing; should it not
+# open, the game plays on silently instead of ending before its title (the console's SDL has the
+# dummy audio driver). The caller may set it to 0.
+export PAXTERON_NOSOUND_FALLBACK="${PAXTERON_NOSOUND_FALLBACK-1}"
 exec ./paxteron

@@ -1,9 +1,11 @@
-# The launchers (./play.sh, the installed paxteron command): a second start without sound after
-# "Unable to open audio!" and status 1, and only then. The packaged launcher with the real game
-# is deb_test's.
+# The launchers (./play.sh, the installed paxteron command, the console's paxteron.sh): each
+# becomes the game, which plays on without a sound device; a signal to it reaches the game. The
+# window part runs on an X server of its own. The packaged launcher with the packaged game is
+# deb_test's.
 if(NOT CMAKE_CROSSCOMPILING)
   add_test(NAME launcher_test
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/launcher_test.sh ${CMAKE_SOURCE_DIR} $<TARGET_FILE:paxteron>
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/with_xvfb.sh 640x480x24
+            bash ${CMAKE_CURRENT_SOURCE_DIR}/launcher_test.sh ${CMAKE_SOURCE_DIR} $<TARGET_FILE:paxteron>
             ${PAX_GAME_DIR} $<TARGET_FILE:paxharness>)
   pax_guard(launcher_test 120)
 endif()

@@ -1,133 +1,108 @@
 #!/bin/bash
-# launcher_test.sh — the two launchers (./play.sh and the installed paxteron command) start the
-# game once more without sound exactly when it ended with status 1 after "Unable to open audio!",
-# say so in one line, and otherwise hand back the game's status as it is; the game's output
-# passes through while it runs.
+# launcher_test.sh — the three launchers (./play.sh, the installed paxteron command, the console's
+# paxteron.sh) become the game, with PAXTERON_NOSOUND_FALLBACK=1 unless the caller set it: without
+# a sound device the game itself says so and plays on (one start, no second one), and a signal
+# to the launcher's process reaches the game and leaves no process behind.
 #
-# Each launcher runs in a scratch tree of its own, unchanged: play.sh beside a setup.sh whose
-# pax_require and pax_build do nothing (the build is ctest's), the packaged launcher in a
-# PREFIX/games beside PREFIX/lib/games/paxteron and PREFIX/share/games/paxteron. First a
-# stand-in game that prints and ends as each case says; then, for play.sh, the real game under
-# the harness with an audio driver that cannot open (the packaged one's is deb_test's).
+# Each launcher runs unchanged in a scratch tree around the real game and the ready folder:
+# play.sh beside a setup.sh that installs nothing, with a cmake on PATH that notes its arguments
+# (the build is ctest's); the installed one in PREFIX/games beside PREFIX/lib/games/paxteron and
+# PREFIX/share/games/paxteron; the console's beside the game. First under the harness with the
+# dummy video driver, then in the X server's window (DISPLAY).
 #
-# usage: launcher_test.sh SOURCE_DIR PAXTERON READY_DIR HARNESS_LIB
-
+# usage: launcher_test.sh SOURCE_DIR PAXTERON READY_DIR HARNESS_LIB   (with DISPLAY set)
 set -u
 [ $# = 4 ] || { echo "usage: launcher_test.sh SOURCE_DIR PAXTERON READY_DIR HARNESS_LIB"; exit 2; }
 src=$(realpath "$1") game=$(realpath "$2") ready=$(realpath "$3") harness=$(realpath "$4")
 work=$(mktemp -d "${TMPDIR:-/tmp}/paxlaunch-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-unset PAXTERON_SCALE PAXTERON_FULLSCREEN
-# Waits (tenths of a second) are hang guards, not checks.
-waits=$((300 * ${PAX_GUARD_SCALE:-1}))
+trap '[ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+unset PAXTERON_SCALE PAXTERON_FULLSCREEN PAXTERON_NOSOUND_FALLBACK
+scale=${PAX_GUARD_SCALE:-1}
+waits=$((300 * scale)) # tenths of a second: hang guards, not checks
 notice="no sound device: playing without sound"
+fail() { echo "FAIL: $*"; exit 1; }
 
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+mkdir -p "$work/play/scripts" "$work/play/build-play" "$work/bin" "$work/usr/games" \
+    "$work/usr/lib/games/paxteron" "$work/usr/share/games" "$work/console"
+cp "$src/play.sh" "$work/play/" && cp "$src/dist/system/paxteron" "$work/usr/games/" && cp "$src/dist/paxteron.sh" "$work/console/"
+printf '%s\n' 'PAX_BUILD_PACKAGES=' 'pax_require() { :; }' >"$work/play/scripts/setup.sh"
+printf '#!/bin/sh\necho "$PWD: cmake $*" >>"%s/cmake.log"\n' "$work" >"$work/bin/cmake" && chmod +x "$work/bin/cmake"
+ln -s "$ready" "$work/play/build-play/game" && ln -s "$ready" "$work/usr/share/games/paxteron"
+ln -s "$game" "$work/usr/lib/games/paxteron/paxteron" && ln -s "$game" "$ready/gfx" "$ready/sound" "$work/console/"
+export PATH="$work/bin:$PATH"
+launchers="$work/play/play.sh $work/usr/games/paxteron $work/console/paxteron.sh"
 
-# The stand-in game: notes each start's audio driver, prints STANDIN_SAYS, waits for the file
-# STANDIN_GO when that is set, and ends with STANDIN_STATUS; started with the dummy audio
-# driver it says "sound off" and ends with 0.
-standin() {
-    cat >"$1" <<'EOF'
-#!/bin/sh
-echo "${SDL_AUDIODRIVER:-unset}" >>"$STANDIN_STARTS"
-if [ "${SDL_AUDIODRIVER:-}" = dummy ]; then
-    echo "sound off"
-    exit 0
-fi
-[ -n "$STANDIN_SAYS" ] && printf '%s\n' "$STANDIN_SAYS"
-if [ -n "${STANDIN_GO:-}" ]; then
-    while [ ! -e "$STANDIN_GO" ]; do sleep 0.05; done
-fi
-exit "$STANDIN_STATUS"
-EOF
-    chmod +x "$1"
-}
-
-# play.sh's tree: the script itself, a setup.sh that installs and builds nothing, the game.
-mkdir -p "$work/play/scripts" "$work/play/build/game"
-cp "$src/play.sh" "$work/play/play.sh"
-cat >"$work/play/scripts/setup.sh" <<'EOF'
-PAX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-PAX_BUILD_PACKAGES=
-pax_require() { :; }
-pax_build() { :; }
-EOF
-standin "$work/play/build/game/paxteron"
-# The installed command's tree.
-mkdir -p "$work/usr/games" "$work/usr/lib/games/paxteron" "$work/usr/share/games/paxteron"
-cp "$src/dist/system/paxteron" "$work/usr/games/paxteron"
-standin "$work/usr/lib/games/paxteron/paxteron"
-
-# Runs LAUNCHER with the stand-in saying SAYS and ending with STATUS (audio driver "nosuch"),
-# and checks the launcher's status, its standard error and the starts' audio drivers.
-check() {
-    local launcher=$1 says=$2 status=$3 want_status=$4 want_err=$5 want_starts=$6 got
-    rm -f "$work/starts"
-    (cd "$work" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=nosuch STANDIN_SAYS="$says" STANDIN_STATUS="$status" \
-        STANDIN_STARTS="$work/starts" "$launcher") >"$work/out" 2>"$work/err"
-    got=$?
-    local what="$(basename "$launcher"): '$says', status $status"
-    [ "$got" = "$want_status" ] || fail "$what: the launcher ended with $got, not $want_status"
-    [ "$(cat "$work/err")" = "$want_err" ] || fail "$what: standard error '$(cat "$work/err")', expected '$want_err'"
-    [ "$(tr '\n' ' ' <"$work/starts")" = "$want_starts" ] ||
-        fail "$what: started with the audio drivers '$(tr '\n' ' ' <"$work/starts")', expected '$want_starts'"
-    local want_out=$says
-    [ "$want_starts" = "nosuch dummy " ] && want_out=$(printf '%s\n%s' "$says" "sound off")
-    [ "$(cat "$work/out")" = "$want_out" ] || fail "$what: standard output '$(cat "$work/out")'"
-    echo "$what: status $got, $( [ -n "$want_err" ] && echo "started again without sound" || echo "not started again")"
-}
-
-for launcher in "$work/play/play.sh" "$work/usr/games/paxteron"; do
-    # says | status | launcher's status | standard error | starts' audio drivers
-    while IFS='|' read -r says status want_status want_err want_starts; do
-        check "$launcher" "$says" "$status" "$want_status" "$want_err" "$want_starts"
-    done <<EOF
-Unable to open audio!|1|0|$notice|nosuch dummy 
-Unable to open audio!|2|2||nosuch 
-Unable to open audio!|0|0||nosuch 
-Unable to open audio! (no device)|1|1||nosuch 
-Couldn't load intro music|1|1||nosuch 
-|1|1||nosuch 
-|0|0||nosuch 
-|255|255||nosuch 
-EOF
-
-    # The output passes through while the game still runs.
-    rm -f "$work/go" "$work/starts"
-    (cd "$work" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=nosuch STANDIN_SAYS="a line" STANDIN_STATUS=0 STANDIN_GO="$work/go" \
-        STANDIN_STARTS="$work/starts" "$launcher") >"$work/out" 2>"$work/err" &
-    pid=$!
-    for _ in $(seq "$waits"); do
-        [ "$(cat "$work/out")" = "a line" ] && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
+# Under the harness, no sound device: with the setting the launcher gives, the game's own two
+# lines and its title, status 0; with the caller's 0, the game's line alone and status 1. One
+# start either way.
+printf 'f20 quit\n' >"$work/script"
+for launcher in $launchers; do
+    for fallback in "" 0; do
+        what="$(basename "$launcher"), PAXTERON_NOSOUND_FALLBACK=${fallback:-(unset)}"
+        want_status=0 want_err=$notice
+        [ "$fallback" = 0 ] && want_status=1 want_err=
+        rm -f "$work/trace" "$work/cmake.log"
+        (cd "$work" && env ${fallback:+PAXTERON_NOSOUND_FALLBACK=$fallback} SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=nosuch PAX_SCRIPT="$work/script" \
+            PAX_TRACE="$work/trace" LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$src/tests/harness/lsan.supp:print_suppressions=0" \
+            LD_PRELOAD="$harness" timeout -k 5 $((120 * scale)) "$launcher") >"$work/out" 2>"$work/err"
+        status=$? title=$(cat "$work/trace" 2>/dev/null | grep -c ' GameState=1 ')
+        [ "$status" = "$want_status" ] && [ "$(cat "$work/err")" = "$want_err" ] ||
+            fail "$what: status $status, standard error '$(cat "$work/err")'"
+        [ "$(cat "$work/out")" = "$(printf 'Wrapper SDL_SetVideoMode!\nUnable to open audio!')" ] ||
+            fail "$what: standard output '$(cat "$work/out")'"
+        [ -n "$fallback" ] || [ "$title" -ge 10 ] || fail "$what: $title title frames"
+        [ "$launcher" != "$work/play/play.sh" ] ||
+            [ "$(cat "$work/cmake.log")" = "$(printf '%s\n' "$work/play: cmake --preset play" "$work/play: cmake --build --preset play")" ] ||
+            fail "$what: the build was not the play preset's: $(cat "$work/cmake.log")"
+        echo "$what: status $status, standard error '$(cat "$work/err")', one start, $title title frames"
     done
-    [ "$(cat "$work/out")" = "a line" ] && kill -0 "$pid" 2>/dev/null ||
-        fail "$(basename "$launcher"): the game's line did not show while it ran: '$(cat "$work/out")'"
-    touch "$work/go"
-    wait "$pid" || fail "$(basename "$launcher"): status $? after the line"
-    echo "$(basename "$launcher"): the game's output shows while it runs"
 done
 
-# play.sh with the real game under the harness: no sound device, one line, a second start
-# without sound that shows the title and quits, status 0.
-rm -rf "$work/play/build/game"
-ln -s "$ready" "$work/play/build/game"
-printf 'f20 quit\n' >"$work/script"
-suppressions=$src/tests/harness/lsan.supp
-(cd "$work" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=nosuch PAX_SCRIPT="$work/script" PAX_TRACE="$work/trace" \
-    LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions:print_suppressions=0" \
-    LD_PRELOAD="$harness" timeout -k 5 $((120 * ${PAX_GUARD_SCALE:-1})) "$work/play/play.sh") >"$work/out" 2>"$work/err"
-status=$?
-[ "$status" = 124 ] || [ "$status" = 137 ] && fail "play.sh, the real game: hang guard: stopped; stderr: $(cat "$work/err")"
-[ "$status" = 0 ] || fail "play.sh, the real game: status $status; stderr: $(cat "$work/err")"
-[ "$(cat "$work/err")" = "$notice" ] || fail "play.sh, the real game: standard error '$(cat "$work/err")'"
-[ "$(cat "$work/out")" = "$(printf 'Wrapper SDL_SetVideoMode!\nUnable to open audio!\nWrapper SDL_SetVideoMode!')" ] ||
-    fail "play.sh, the real game: standard output '$(cat "$work/out")'"
-[ "$(grep -c ' GameState=1 ' "$work/trace")" -ge 10 ] || fail "play.sh, the real game: the second start showed no title"
-echo "play.sh, the real game: no sound device, one line, started again without sound, the title, status 0"
+# The processes whose environment holds LAUNCHER_TEST_MARK=MARK.
+marked() { grep -lzxF "LAUNCHER_TEST_MARK=$1" /proc/[0-9]*/environ 2>/dev/null; }
+
+# In Xvfb's window, no sound device. SENDER "timeout" runs `timeout -s SIGNAL 5 LAUNCHER`: status
+# 124. SENDER "kill" sends SIGNAL to the launcher's process once it is the game, without a child,
+# with PAXTERON_NOSOUND_FALLBACK=1, and SDL has taken SIGTERM over (around it a guard that would
+# only kill it): the game's status is STATUS, and it said that it plays without sound. Either way
+# no process of the run is left afterwards.
+while read -r sender signal launcher want; do
+    mark="$work/$sender-$signal-$(basename "$launcher")" what="$(basename "$launcher"), SIG$signal by $sender"
+    guard=(timeout --foreground -s KILL $((120 * scale)))
+    [ "$sender" = timeout ] && guard=(timeout -s "$signal" 5)
+    (cd "$work" && LAUNCHER_TEST_MARK="$mark" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=nosuch \
+        exec "${guard[@]}" "$launcher") >"$work/out" 2>"$work/err" &
+    timer=$! pid='' ready=
+    for _ in $(seq "$waits"); do
+        [ "$sender" = kill ] && kill -0 "$timer" 2>/dev/null || break
+        pid=$(tr -d ' ' 2>/dev/null <"/proc/$timer/task/$timer/children")
+        if [ -n "$pid" ] && [ "$(readlink "/proc/$pid/exe")" = "$game" ] &&
+           (( 0x$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$pid/status" 2>/dev/null || echo 0) & 0x4000 )); then
+            ready=yes
+            break
+        fi
+        sleep 0.1
+    done
+    if [ "$sender" = kill ]; then
+        [ -n "$ready" ] || fail "$what: the launcher's process did not become the game ($(readlink "/proc/$pid/exe"))"
+        tr '\0' '\n' <"/proc/$pid/environ" | grep -qx PAXTERON_NOSOUND_FALLBACK=1 || fail "$what: no PAXTERON_NOSOUND_FALLBACK=1"
+        [ -z "$(cat "/proc/$pid/task/"*/children)" ] || fail "$what: the game has a child process"
+        kill "-$signal" "$pid"
+    fi
+    { wait "$timer"; } 2>/dev/null # no word from this shell on the signal that ended it
+    status=$?
+    [ "$status" = "$want" ] || fail "$what: status $status, not $want; stderr: $(cat "$work/err")"
+    [ "$sender" = timeout ] || [ "$(cat "$work/err")" = "$notice" ] || fail "$what: standard error '$(cat "$work/err")'"
+    left=$(marked "$mark")
+    [ -z "$left" ] || fail "$what: left behind: $(for p in $left; do readlink "${p%/environ}/exe"; done)"
+    echo "$what: status $status, no process left behind"
+done <<EOF
+timeout TERM $work/play/play.sh 124
+timeout TERM $work/usr/games/paxteron 124
+kill TERM $work/play/play.sh 0
+kill TERM $work/usr/games/paxteron 0
+kill INT $work/usr/games/paxteron 0
+kill HUP $work/usr/games/paxteron 129
+kill TERM $work/console/paxteron.sh 0
+EOF
 echo PASS
