@@ -14,7 +14,7 @@
 #include <cstring>
 
 // Whether the setting asks to play on: "1" yes; unset, empty or "0" no; anything else is named.
-bool noSoundFallbackSetting(const char *setting)
+static bool noSoundFallbackSetting(const char *setting)
 {
     if (!setting || !*setting || !strcmp(setting, "0"))
         return false;
