@@ -17,8 +17,11 @@ src=$(realpath "$1") game=$(realpath "$2") ready=$(realpath "$3") harness=$(real
 work=$(mktemp -d "${TMPDIR:-/tmp}/paxlaunch-XXXXXX")
 trap '[ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 unset PAXTERON_SCALE PAXTERON_FULLSCREEN PAXTERON_NOSOUND_FALLBACK
-scale=${PAX_GUARD_SCALE:-1}
-waits=$((300 * scale)) # tenths of a second: hang guards, not checks
+# A sanitized game runs with the harness or stdbuf's library preloaded ahead of its runtime, and
+# ends with the leaks lsan.supp tells of.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$src/tests/harness/lsan.supp:print_suppressions=0"
+scale=${PAX_GUARD_SCALE:-1} waits=$((300 * ${PAX_GUARD_SCALE:-1})) # tenths of a second: hang guards
 notice="no sound device: playing without sound"
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -32,9 +35,8 @@ ln -s "$game" "$work/usr/lib/games/paxteron/paxteron" && ln -s "$game" "$ready/g
 export PATH="$work/bin:$PATH"
 launchers="$work/play/play.sh $work/usr/games/paxteron $work/console/paxteron.sh"
 
-# Under the harness, no sound device: with the setting the launcher gives, the game's own two
-# lines and its title, status 0; with the caller's 0, the game's line alone and status 1. One
-# start either way.
+# Under the harness, no sound device, one start: with the setting the launcher gives, the game's
+# own two lines and its title, status 0; with the caller's 0, its line alone and status 1.
 printf 'f20 quit\n' >"$work/script"
 for launcher in $launchers; do
     for fallback in "" 0; do
@@ -43,8 +45,7 @@ for launcher in $launchers; do
         [ "$fallback" = 0 ] && want_status=1 want_err=
         rm -f "$work/trace" "$work/cmake.log"
         (cd "$work" && env ${fallback:+PAXTERON_NOSOUND_FALLBACK=$fallback} SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=nosuch PAX_SCRIPT="$work/script" \
-            PAX_TRACE="$work/trace" LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$src/tests/harness/lsan.supp:print_suppressions=0" \
-            LD_PRELOAD="$harness" timeout -k 5 $((120 * scale)) "$launcher") >"$work/out" 2>"$work/err"
+            PAX_TRACE="$work/trace" LD_PRELOAD="$harness" timeout -k 5 $((120 * scale)) "$launcher") >"$work/out" 2>"$work/err"
         status=$? title=$(cat "$work/trace" 2>/dev/null | grep -c ' GameState=1 ')
         [ "$status" = "$want_status" ] && [ "$(cat "$work/err")" = "$want_err" ] ||
             fail "$what: status $status, standard error '$(cat "$work/err")'"
@@ -58,42 +59,42 @@ for launcher in $launchers; do
     done
 done
 
-# The processes whose environment holds LAUNCHER_TEST_MARK=MARK.
-marked() { grep -lzxF "LAUNCHER_TEST_MARK=$1" /proc/[0-9]*/environ 2>/dev/null; }
-
-# In Xvfb's window, no sound device. SENDER "timeout" runs `timeout -s SIGNAL 5 LAUNCHER`: status
-# 124. SENDER "kill" sends SIGNAL to the launcher's process once it is the game, without a child,
-# with PAXTERON_NOSOUND_FALLBACK=1, and SDL has taken SIGTERM over (around it a guard that would
-# only kill it): the game's status is STATUS, and it said that it plays without sound. Either way
-# no process of the run is left afterwards.
+# In Xvfb's window. SENDER "timeout" runs `timeout -s SIGNAL 5 LAUNCHER` without a sound device:
+# status 124. SENDER "kill" (with the dummy audio driver, so that no line of the fallback flushes
+# the output) sends SIGNAL to the launcher's process once it is the game, without a child, with
+# PAXTERON_NOSOUND_FALLBACK=1, SDL has taken SIGTERM over and (but for the console's launcher,
+# which has no stdbuf) the game's first line has passed while it runs; around it a guard that
+# would only kill it. The game's status is STATUS, nothing on standard error. Either way no
+# process of the run is left afterwards.
 while read -r sender signal launcher want; do
     mark="$work/$sender-$signal-$(basename "$launcher")" what="$(basename "$launcher"), SIG$signal by $sender"
-    guard=(timeout --foreground -s KILL $((120 * scale)))
-    [ "$sender" = timeout ] && guard=(timeout -s "$signal" 5)
-    (cd "$work" && LAUNCHER_TEST_MARK="$mark" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=nosuch \
+    guard=(timeout --foreground -s KILL $((120 * scale))) audio=dummy
+    [ "$sender" = timeout ] && guard=(timeout -s "$signal" 5) audio=nosuch
+    (cd "$work" && LAUNCHER_TEST_MARK="$mark" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=$audio \
         exec "${guard[@]}" "$launcher") >"$work/out" 2>"$work/err" &
     timer=$! pid='' ready=
     for _ in $(seq "$waits"); do
         [ "$sender" = kill ] && kill -0 "$timer" 2>/dev/null || break
         pid=$(tr -d ' ' 2>/dev/null <"/proc/$timer/task/$timer/children")
         if [ -n "$pid" ] && [ "$(readlink "/proc/$pid/exe")" = "$game" ] &&
-           (( 0x$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$pid/status" 2>/dev/null || echo 0) & 0x4000 )); then
+           (( 0x$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$pid/status" 2>/dev/null || echo 0) & 0x4000 )) &&
+           { [ "${launcher##*/}" = paxteron.sh ] || grep -qx "Wrapper SDL_SetVideoMode!" "$work/out"; }; then
             ready=yes
             break
         fi
         sleep 0.1
     done
     if [ "$sender" = kill ]; then
-        [ -n "$ready" ] || fail "$what: the launcher's process did not become the game ($(readlink "/proc/$pid/exe"))"
+        [ -n "$ready" ] || fail "$what: the launcher's process did not become the game ($(readlink "/proc/$pid/exe")), or its output did not pass while it ran: '$(cat "$work/out")'"
         tr '\0' '\n' <"/proc/$pid/environ" | grep -qx PAXTERON_NOSOUND_FALLBACK=1 || fail "$what: no PAXTERON_NOSOUND_FALLBACK=1"
         [ -z "$(cat "/proc/$pid/task/"*/children)" ] || fail "$what: the game has a child process"
         kill "-$signal" "$pid"
     fi
     { wait "$timer"; } 2>/dev/null # no word from this shell on the signal that ended it
-    status=$?
+    status=$? pid=''
     [ "$status" = "$want" ] || fail "$what: status $status, not $want; stderr: $(cat "$work/err")"
-    [ "$sender" = timeout ] || [ "$(cat "$work/err")" = "$notice" ] || fail "$what: standard error '$(cat "$work/err")'"
-    left=$(marked "$mark")
+    [ "$sender" = timeout ] || [ ! -s "$work/err" ] || fail "$what: standard error '$(cat "$work/err")'"
+    left=$(grep -lzxF "LAUNCHER_TEST_MARK=$mark" /proc/[0-9]*/environ 2>/dev/null) # the run's processes
     [ -z "$left" ] || fail "$what: left behind: $(for p in $left; do readlink "${p%/environ}/exe"; done)"
     echo "$what: status $status, no process left behind"
 done <<EOF
