@@ -39,13 +39,17 @@ GameRun runSession(const std::vector<std::string> &env, const std::string &setti
     return runGame(o);
 }
 
-// The sound log's lines without its first Mix_OpenAudio, the refused one.
-std::vector<Record> afterRefusedOpen(const GameRun &run)
+// The mixer's calls as two runs can share them: without a first, refused Mix_OpenAudio, and
+// without the channels the effects got, which the real-time audio thread's progress chooses.
+std::vector<Record> comparableSounds(const GameRun &run)
 {
-    std::vector<Record> rest = run.sounds;
-    if (!rest.empty() && rest[0].at("call") == "Mix_OpenAudio" && num(rest[0], "result") != 0)
-        rest.erase(rest.begin());
-    return rest;
+    std::vector<Record> sounds = run.sounds;
+    if (!sounds.empty() && sounds[0].at("call") == "Mix_OpenAudio" && num(sounds[0], "result") != 0)
+        sounds.erase(sounds.begin());
+    for (Record &r : sounds)
+        if (r.at("call") == "Mix_PlayChannelTimed")
+            r.erase("result");
+    return sounds;
 }
 
 } // namespace
@@ -101,7 +105,7 @@ TEST(NoSoundDevice, WithTheSettingTheGameSaysSoAndPlaysAsWithTheDummyDriver)
         std::vector<Record> opens = run.soundCalls("Mix_OpenAudio");
         ASSERT_EQ(opens.size(), 2u) << refusal.what;
         EXPECT_NE(num(opens[0], "result"), 0) << refusal.what;
-        EXPECT_TRUE(afterRefusedOpen(run) == dummy.sounds) << refusal.what;
+        EXPECT_TRUE(comparableSounds(run) == comparableSounds(dummy)) << refusal.what;
     }
 
     // Where the device opens, the setting changes nothing.
@@ -110,5 +114,5 @@ TEST(NoSoundDevice, WithTheSettingTheGameSaysSoAndPlaysAsWithTheDummyDriver)
     EXPECT_EQ(opened.out, dummy.out);
     EXPECT_EQ(opened.err, "");
     EXPECT_TRUE(opened.frames == dummy.frames);
-    EXPECT_TRUE(opened.sounds == dummy.sounds);
+    EXPECT_TRUE(comparableSounds(opened) == comparableSounds(dummy));
 }
