@@ -57,6 +57,10 @@ pax_xvfb() {
     export DISPLAY=:$(cat "$work/display")
 }
 
+# pax_trace FILE PROGRAM: the awk PROGRAM over the harness's per-frame trace, each line's
+# NAME=VALUE fields in v[NAME].
+pax_trace() { awk '{ delete v; for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } } '"$2" "$1"; }
+
 # pax_runstat NAME [OPTION...] -- COMMAND...: bench/runstat runs the command in the game's ready
 # folder, its report in $work/NAME.txt; a failure is told with the report and the output.
 pax_runstat() {
@@ -72,8 +76,8 @@ pax_play_cpu() {
     printf '500 down space\n600 up space\n14000 quit\n14300 quit\n' >"$run.script"
     pax_runstat "$1" --window 3 13 -- env "${@:2}" LD_PRELOAD="$build/tests/libpaxharness.so" PAX_CLOCK=real \
         PAX_SCRIPT="$run.script" PAX_TRACE="$run.trace" ./paxteron
-    read -r cpu_frames others < <(awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
-            if (v["tick"] >= 3000 && v["tick"] < 13000) { n++; if (v["GameState"] != 4) o++ } } END { print n + 0, o + 0 }' "$run.trace")
+    read -r cpu_frames others < <(pax_trace "$run.trace" \
+        'v["tick"] >= 3000 && v["tick"] < 13000 { n++; if (v["GameState"] != 4) o++ } END { print n + 0, o + 0 }')
     [ "$cpu_frames" -gt 0 ] && [ "$others" = 0 ] ||
         { echo "$1: $others of $cpu_frames frames in the window were not play frames" >&2; exit 2; }
     cpu_all=$(sed -n 's/^window_cpu_percent=//p' "$run.txt")

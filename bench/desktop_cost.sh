@@ -9,11 +9,10 @@ ready=$(cd "${1:-$PAX_ROOT/build/game}" && pwd) || exit 2
 runs=${PAX_RUNS:-3} seconds=${PAX_SECONDS:-10} hz=$(getconf CLK_TCK)
 pax_tools Xvfb=xvfb xdotool
 kbounce=$(command -v kbounce || { [ -x /usr/games/kbounce ] && echo /usr/games/kbounce; })
-if [ -n "$kbounce" ] && ! command -v dbus-run-session >/dev/null; then
-    echo "KBounce skipped: dbus-run-session (package dbus) is missing"
-    kbounce=
+# A skipped KBounce is told in one line, with the one reason that holds.
+if [ -z "$kbounce" ]; then echo "KBounce skipped: kbounce is not installed (apt-get install kbounce)"
+elif ! command -v dbus-run-session >/dev/null; then kbounce=; echo "KBounce skipped: dbus-run-session (package dbus) is missing"
 fi
-[ -n "$kbounce" ] || echo "KBounce skipped: kbounce is not installed (apt-get install kbounce)"
 pax_scratch cost
 pax_xvfb 1920x1080x24
 export XDG_RUNTIME_DIR=$work/xdg
@@ -24,10 +23,11 @@ ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
 # to settle, appended to the results as "NAME game x" in per mille of one core.
 measure() {
     sleep 2
-    local g0=$(ticks "$gpid") x0=$(ticks "$xpid")
+    local g0=$(ticks "$gpid") x0=$(ticks "$xpid") g1 x1
     sleep "$seconds"
+    g1=$(ticks "$gpid") x1=$(ticks "$xpid")
     kill -0 "$gpid" 2>/dev/null || { echo "$1: the game ended while it was measured" >&2; exit 2; }
-    echo "$1 $((($(ticks "$gpid") - g0) * 1000 / (hz * seconds))) $((($(ticks "$xpid") - x0) * 1000 / (hz * seconds)))" >>"$work/results"
+    echo "$1 $(((g1 - g0) * 1000 / (hz * seconds))) $(((x1 - x0) * 1000 / (hz * seconds)))" >>"$work/results"
 }
 
 # play NAME SETTLE FIRST THEN INPUT...: measures the game (gpid) SETTLE s after its window shows,

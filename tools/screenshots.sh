@@ -20,12 +20,6 @@ run() {
         { echo "the $1 run failed:" >&2; tail -5 "$work/$1.out" >&2; exit 2; }
 }
 
-# first TRACE GAMESTATE COLUMN...: the columns of the first trace line in that state.
-first() {
-    awk -v state="$2" -v want="${*:3}" '{ delete v; for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
-        if (v["GameState"] == state) { n = split(want, w, " "); s = ""; for (i = 1; i <= n; i++) s = s v[w[i]] " "; print s; exit } }' "$1"
-}
-
 # Cuts the game's 320x240 picture out of a saved 400x240 screen at (40, 0) into a PNG.
 save() {
     [ -s "$work/$1.bmp" ] || { echo "no $1 frame was saved" >&2; exit 2; }
@@ -51,7 +45,7 @@ cut() {
 
 title=$'1500 shot title.bmp\n1600 down space\n1700 up space\n'
 run probe "$title"$'9000 quit\n9100 quit\n'
-read -r start px py < <(first "$work/probe.trace" 4 tick playerx playery)
+read -r start px py < <(pax_trace "$work/probe.trace" 'v["GameState"] == 4 { print v["tick"], v["playerx"], v["playery"]; exit }')
 [ -n "${start:-}" ] || { echo "the game never reached play" >&2; exit 2; }
 # One loop out of the starting area, closing on its own trail 40 pixels out, on the side with room.
 if [ "$py" -ge 45 ] && [ "$px" -le 275 ]; then legs=(up:40 right:40 down:20 left:60)
@@ -67,7 +61,7 @@ save play
 # The level won by the bot, which sets the claimed percentage; saved just after 9 s into the
 # level-over, when the count reaches 91 % and fireworks fly.
 run won '' "${bot[@]}"
-read -r over < <(first "$work/won.trace" 5 tick)
+read -r over < <(pax_trace "$work/won.trace" 'v["GameState"] == 5 { print v["tick"]; exit }')
 [ -n "${over:-}" ] || { echo "no level was won" >&2; exit 2; }
 run won2 "$((over + 9080)) shot levelover.bmp"$'\n' "${bot[@]}"
 save levelover
