@@ -29,6 +29,7 @@ sdlPart() {
         END { if (!found) print 0 }')
     echo $(($(incl "$1" SDL_UpperBlit) + $(incl "$1" SDL_FillRect) + $(incl "$1" SDL_LowerBlit) - via))
 }
+# A callgrind file's total; A / B to D decimals; a number's digits in threes; a count per frame.
 total() { awk '/^(summary|totals):/ { n = $2 } END { print n + 0 }' "$1"; }
 ratio() { awk -v a="$1" -v b="$2" -v d="${3:-3}" 'BEGIN { if (b == 0) print "inf"; else printf "%.*f\n", d, a / b }'; }
 grouped() { printf "%s" "$1" | rev | sed -E 's/([0-9]{3})/\1,/g; s/,$//' | rev; }
