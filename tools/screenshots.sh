@@ -1,120 +1,67 @@
 #!/bin/bash
-# screenshots.sh — the README's screenshots of the real game: the title, a play frame just after
-# a claim, and the level-over sequence with its fireworks, as 320x240 PNGs.
-#
-# usage: tools/screenshots.sh BUILD_DIR [OUT_DIR]
-#   BUILD_DIR  a native build with the tests and benchmarks (game/paxteron and its data,
-#              tests/libpaxharness.so, bench/libmemory_bot.so)
-#   OUT_DIR    where title.png, play.png and levelover.png land (default BUILD_DIR/screenshots)
-# Needs ImageMagick (convert). The copies that README shows live in docs/screenshots/:
-# tools/screenshots.sh build docs/screenshots renews them.
-#
-# The game runs with the dummy drivers under the preloaded harness in virtual time, so every
-# run with the same input is the same game: a first run finds where things happen (the first
-# play frame and the marker's place, the start of the level-over), a second one with the same
-# input saves the frames (the harness's "shot", the real 400x240 screen; the game's picture is
-# cut out at (40, 0)).
-#   title, play  fire on the first menu line, then one cut: a loop out of the starting area that
-#                closes on its own trail 40 pixels out (up, right, down, left, or left, down,
-#                right, up, whichever side has room), saved shortly after the claim
-#   levelover    the level is won by bench/memory_bot, which sets the claimed percentage; saved
-#                just after 9 s into the sequence, when the count reaches 91 % and fireworks fly
-
+# screenshots.sh — the README's screenshots of the real game as 320x240 PNGs: the title, a play
+# frame just after a claim, the level-over with its fireworks (how: docs/soundtrack.md).
+# usage: tools/screenshots.sh BUILD_DIR [OUT_DIR]     (default OUT_DIR: BUILD_DIR/screenshots)
 set -u
-build=${1:?usage: screenshots.sh BUILD_DIR [OUT_DIR]}
-build=$(cd "$build" && pwd) || exit 1
+source "$(dirname "$0")/../bench/common.sh"
+pax_bench_build "${1:?usage: screenshots.sh BUILD_DIR [OUT_DIR]}" game/paxteron tests/libpaxharness.so bench/libmemory_bot.so
+pax_tools convert=imagemagick
 out=${2:-$build/screenshots}
-game=$build/game
-harness=$build/tests/libpaxharness.so
-bot=$build/bench/libmemory_bot.so
-for need in "$game/paxteron" "$harness" "$bot"; do
-    [ -e "$need" ] || { echo "missing $need: build it first" >&2; exit 1; }
-done
-command -v convert >/dev/null || { echo "ImageMagick's convert is not installed" >&2; exit 1; }
-mkdir -p "$out" || exit 1
-out=$(cd "$out" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/paxshots-XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-# The console's screen, whatever the desktop settings of the caller.
-unset PAXTERON_SCALE PAXTERON_FULLSCREEN
+mkdir -p "$out" && out=$(cd "$out" && pwd) || exit 2
+pax_scratch shots
+pax_console
+bot=(PAX_BOT="$build/bench/libmemory_bot.so" PAX_MAX_TICKS=1200000)
 
-# Runs the game with a script (and optionally a bot); the trace goes to $work/NAME.trace.
+# run NAME SCRIPT [ENV...]: the game under the harness in virtual time; its trace in $work/NAME.trace.
 run() {
-    local name=$1 script=$2
-    shift 2
-    printf '%s' "$script" >"$work/$name.script"
-    (cd "$game" && env LD_PRELOAD="$harness" PAX_SCRIPT="$work/$name.script" \
-        PAX_TRACE="$work/$name.trace" PAX_SHOT_DIR="$work" PAX_MAX_SECONDS=120 "$@" \
-        ./paxteron >"$work/$name.out" 2>&1) ||
-        { echo "the $name run failed:" >&2; tail -5 "$work/$name.out" >&2; exit 1; }
+    printf '%s' "$2" >"$work/$1.script"
+    (cd "$build/game" && env LD_PRELOAD="$build/tests/libpaxharness.so" PAX_SCRIPT="$work/$1.script" \
+        PAX_TRACE="$work/$1.trace" PAX_SHOT_DIR="$work" PAX_MAX_SECONDS=120 "${@:3}" ./paxteron >"$work/$1.out" 2>&1) ||
+        { echo "the $1 run failed:" >&2; tail -5 "$work/$1.out" >&2; exit 2; }
 }
 
-# Prints the columns named after the first trace line that matches an awk condition.
-first() {
-    awk -v want="$2" '{
-            delete v
-            for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
-            if ('"$3"') { n = split(want, w, " "); s = ""; for (i = 1; i <= n; i++) s = s v[w[i]] " "; print s; exit }
-        }' "$1"
-}
-
-# Cuts the game's 320x240 picture out of a saved 400x240 screen into a PNG.
+# Cuts the game's 320x240 picture out of a saved 400x240 screen at (40, 0) into a PNG.
 save() {
-    [ -s "$work/$1.bmp" ] || { echo "no $1 frame was saved" >&2; exit 1; }
-    convert "$work/$1.bmp" -crop 320x240+40+0 +repage "$out/$1.png" || exit 1
-    echo "$out/$1.png"
+    [ -s "$work/$1.bmp" ] || { echo "no $1 frame was saved" >&2; exit 2; }
+    convert "$work/$1.bmp" -crop 320x240+40+0 +repage "$out/$1.png" && echo "$out/$1.png" || exit 2
 }
 
-# --- the title and a play frame after one claim ---------------------------------------------------
-title='1500 shot title.bmp
-1600 down space
-1700 up space
-'
-run probe "$title"'9000 quit
-9100 quit
-'
-read -r start px py < <(first "$work/probe.trace" "tick playerx playery" 'v["GameState"] == 4')
-[ -n "${start:-}" ] || { echo "the game never reached play" >&2; exit 1; }
-# Prints the script lines of a cut from tick T: each leg "KEY:PIXELS" held in turn, then fire
-# let go, the shot and the quit. A step is one pixel a frame and frames come two every 16 ms, so
-# a leg gets 8 ms a pixel and a little more; the last is long enough to meet the first leg.
-legs() {
+# cut T [LEG...]: the script from tick T: fire held, each leg KEY:PIXELS in turn (a pixel a frame,
+# two frames every 16 ms: 8 ms a pixel and a little more), fire let go; then the shot and the quit.
+cut() {
     local t=$1 key ms
-    shift
-    for leg in "$@"; do
-        key=${leg%:*} ms=$((${leg#*:} * 8 + 8))
-        echo "$t down $key"
-        echo "$((t + ms)) up $key"
-        t=$((t + ms + 8))
-    done
-    echo "$t up space"
-    echo "$((t + 400)) shot play.bmp"
-    echo "$((t + 1000)) quit"
-    echo "$((t + 1100)) quit"
+    if [ $# -gt 1 ]; then
+        echo "$t down space"
+        t=$((t + 20))
+        for leg in "${@:2}"; do
+            key=${leg%:*} ms=$((${leg#*:} * 8 + 8))
+            printf '%s down %s\n%s up %s\n' $t $key $((t + ms)) $key
+            t=$((t + ms + 8))
+        done
+        echo "$t up space"
+    fi
+    printf '%s shot play.bmp\n%s quit\n%s quit\n' $((t + 400)) $((t + 1000)) $((t + 1100))
 }
-t=$((start + 100))
-if [ "$py" -ge 45 ] && [ "$px" -le 275 ]; then
-    cut="$t down space
-$(legs $((t + 20)) up:40 right:40 down:20 left:60)"
-elif [ "$px" -ge 45 ] && [ "$py" -le 195 ]; then
-    cut="$t down space
-$(legs $((t + 20)) left:40 down:40 right:20 up:60)"
+
+title=$'1500 shot title.bmp\n1600 down space\n1700 up space\n'
+run probe "$title"$'9000 quit\n9100 quit\n'
+read -r start px py < <(pax_trace "$work/probe.trace" 'v["GameState"] == 4 { print v["tick"], v["playerx"], v["playery"]; exit }')
+[ -n "${start:-}" ] || { echo "the game never reached play" >&2; exit 2; }
+# One loop out of the starting area, closing on its own trail 40 pixels out, on the side with room.
+if [ "$py" -ge 45 ] && [ "$px" -le 275 ]; then legs=(up:40 right:40 down:20 left:60)
+elif [ "$px" -ge 45 ] && [ "$py" -le 195 ]; then legs=(left:40 down:40 right:20 up:60)
 else
     echo "the starting area leaves no room for the cut: the play frame shows no claim" >&2
-    cut="$((t + 400)) shot play.bmp
-$((t + 1000)) quit
-$((t + 1100)) quit"
+    legs=()
 fi
-run shots "$title$cut
-"
+run shots "$title$(cut $((start + 100)) "${legs[@]}")"$'\n'
 save title
 save play
 
-# --- the level-over sequence with fireworks ------------------------------------------------------
-run won '' PAX_BOT="$bot" PAX_MAX_TICKS=1200000
-read -r over < <(first "$work/won.trace" "tick" 'v["GameState"] == 5')
-[ -n "${over:-}" ] || { echo "no level was won" >&2; exit 1; }
-run won2 "$((over + 9080)) shot levelover.bmp
-" PAX_BOT="$bot" PAX_MAX_TICKS=1200000
+# The level won by the bot, which sets the claimed percentage; saved just after 9 s into the
+# level-over, when the count reaches 91 % and fireworks fly.
+run won '' "${bot[@]}"
+read -r over < <(pax_trace "$work/won.trace" 'v["GameState"] == 5 { print v["tick"]; exit }')
+[ -n "${over:-}" ] || { echo "no level was won" >&2; exit 2; }
+run won2 "$((over + 9080)) shot levelover.bmp"$'\n' "${bot[@]}"
 save levelover
