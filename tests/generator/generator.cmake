@@ -10,7 +10,7 @@ set(pax_generator_script ${CMAKE_CURRENT_LIST_DIR}/generator_bytes.sh)
 if(CMAKE_CROSSCOMPILING)
   if(TARGET paxgen_target AND CMAKE_CROSSCOMPILING_EMULATOR)
     add_test(NAME generator_bytes_target
-      COMMAND sh ${pax_generator_script} run ${CMAKE_BINARY_DIR}/generator/target
+      COMMAND bash ${pax_generator_script} run ${CMAKE_BINARY_DIR}/generator/target
               ${PAX_GAME_DIR} ${PAX_ICON_DIR} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:paxgen_target>)
     # One emulated run of the generator: a few seconds here, 20 s at most on a slow machine.
     pax_guard(generator_bytes_target 60)
@@ -33,7 +33,7 @@ else()
     list(GET variant 0 name)
     list(REMOVE_AT variant 0)
     add_test(NAME generator_bytes_${name}
-      COMMAND sh ${pax_generator_script} build ${CMAKE_BINARY_DIR}/generator/${name}
+      COMMAND bash ${pax_generator_script} build ${CMAKE_BINARY_DIR}/generator/${name}
               ${PAX_GAME_DIR} ${PAX_ICON_DIR} ${PROJECT_SOURCE_DIR} ${pax_generator_common} ${variant})
     # Configuring and compiling the generator takes 5 s here, a sanitized run 10 s more; a
     # loaded slow machine may take ten times that.

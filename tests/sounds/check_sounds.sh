@@ -1,43 +1,26 @@
-#!/bin/sh
-# check_sounds.sh — measures the generated sound with independent tools (xmp renders the
-# modules, sox measures everything) and fails when a file breaks its limits.
-#
-# Usage: tests/sounds/check_sounds.sh DATA_DIR
-# Modules: at least 60 s before they loop (xmp stops where the song jumps back), RMS above
-# -30 dBFS (not silent) and within 3 dB across the modules, peak at or below -1 dBFS; played on
-# across the loop (a second xmp render), the 2 s after the loop point are no more than 6 dB
-# quieter than the 2 s before it; the up-tempo songs (120 bpm and more) put at most half their
-# energy below 300 Hz. Effects: length within their own limits, peak under full scale but no
-# lower than -3 dBFS (loud enough to be heard over the music).
-set -eu
+#!/bin/bash
+# check_sounds.sh — measures the generated sound with independent tools (xmp renders the modules,
+# sox measures everything) and fails when a file breaks its limits: check_sounds.sh DATA_DIR.
+# Modules: at least 60 s before they loop (xmp stops where the song jumps back), RMS above -30
+# dBFS and within 3 dB across the modules, peak at or below -1 dBFS; played on across the loop,
+# the 2 s after the loop point no more than 6 dB quieter than the 2 s before; the up-tempo songs
+# (120 bpm and more) at most half their energy below 300 Hz. Effects: length within their own
+# limits, peak under full scale but no lower than -3 dBFS (heard over the music).
+set -euo pipefail
 dir=${1:?usage: check_sounds.sh DATA_DIR}
-here=$(cd "$(dirname "$0")" && pwd)
 table=$(mktemp)
 trap 'rm -f "$table"' EXIT
-"$here/../../tools/sound/sound_table.sh" "$dir" --raw >"$table"
+"$(dirname "$0")/../../tools/sound/sound_table.sh" "$dir" --raw >"$table"
 
-# Each expected file with its length limits in seconds (effects as the game needs them,
-# modules from 60 s, as a level lasts minutes, to 300 s) and the most of its energy allowed
-# below 300 Hz ("-": no limit).
-limits="blip1.wav 0.02 0.08 -
-fill.wav 0.5 1.0 -
-pop.wav 0.03 0.06 -
-whirly.wav 0.55 0.85 -
-excellnt.wav 1.0 1.5 -
-evil_laugh.wav 1.5 2.0 -
-playerdeath.wav 0.15 0.6 -
-dov_-_no-mercy.mod 60 300 0.5
-beyond_music.mod 60 300 -
-spacedeb.mod 60 300 0.5
-enigma.mod 60 300 -
-stardstm.mod 60 300 0.5
-elysium.mod 60 300 -
-2unlimit.mod 60 300 0.5
-cream_of_the_earth.mod 60 300 -
-aurora.mod 60 300 -
-annamull.mod 60 300 0.5"
+# Each file with its length limits in seconds (effects as the game needs them, modules from 60 s,
+# as a level lasts minutes, to 300 s) and the most of its energy allowed below 300 Hz (-: none).
+limits="blip1.wav 0.02 0.08 -;fill.wav 0.5 1.0 -;pop.wav 0.03 0.06 -;whirly.wav 0.55 0.85 -
+excellnt.wav 1.0 1.5 -;evil_laugh.wav 1.5 2.0 -;playerdeath.wav 0.15 0.6 -
+dov_-_no-mercy.mod 60 300 0.5;beyond_music.mod 60 300 -;spacedeb.mod 60 300 0.5;enigma.mod 60 300 -
+stardstm.mod 60 300 0.5;elysium.mod 60 300 -;2unlimit.mod 60 300 0.5;cream_of_the_earth.mod 60 300 -
+aurora.mod 60 300 -;annamull.mod 60 300 0.5"
 
-echo "$limits" | awk -v table="$table" '
+tr ';' '\n' <<<"$limits" | awk -v table="$table" '
   BEGIN {
     while ((getline line < table) > 0) {
       split(line, f, " ")

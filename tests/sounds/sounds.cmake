@@ -19,4 +19,4 @@ add_dependencies(soundtrack_test gamedata)
 add_test(NAME soundtrack_test COMMAND soundtrack_test)
 set_tests_properties(soundtrack_test PROPERTIES WORKING_DIRECTORY ${PAX_GAME_DIR} LABELS unit)
 
-add_test(NAME check_sounds COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/check_sounds.sh ${PAX_GAME_DIR})
+add_test(NAME check_sounds COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_sounds.sh ${PAX_GAME_DIR})

@@ -1,18 +1,13 @@
-#!/usr/bin/env bash
-# guard_report.sh — each test's real time beside its hang guard, after a ctest run.
-#
-#   tests/support/guard_report.sh BUILD_DIR [JUNIT_FILE]
-#
-# Reads BUILD_DIR/guards.txt (every test and its guard in seconds, written when the build is
-# configured) and the times of the last run from ctest's JUnit file (ctest --output-junit;
-# default BUILD_DIR/junit.xml). Prints one line per test, slowest share first, marks a test that
-# used more than a fifth of its guard, and lists the whole-program runs that the runner noted
-# for the same reason. Only a report: it never fails a run, since a guard is no verdict.
-set -u
+#!/bin/bash
+# guard_report.sh — each test's real time beside its hang guard, after a ctest run: guard_report.sh
+# BUILD_DIR [JUNIT_FILE] reads BUILD_DIR/guards.txt (written when the build is configured) and the
+# times of ctest's JUnit file (default BUILD_DIR/junit.xml), prints one line per test, slowest
+# share first, marks a test that used more than a fifth of its guard, and lists the whole-program
+# runs the runner noted for the same reason. Only a report: a guard is no verdict, it never fails.
+set -uo pipefail
 build=${1:?usage: $0 BUILD_DIR [JUNIT_FILE]}
-junit=${2:-$build/junit.xml}
+junit=${2:-$build/junit.xml} log=$build/Testing/Temporary/LastTest.log
 [ -f "$build/guards.txt" ] && [ -f "$junit" ] || { echo "guards: no guards.txt or JUnit file in $build"; exit 0; }
-
 lines=$(sed -n 's/.*<testcase name="\([^"]*\)".* time="\([0-9.]*\)".*/\1 \2/p' "$junit" |
     awk 'NR == FNR { guard[$1] = $2; next }
         ($1 in guard) && guard[$1] > 0 {
@@ -21,7 +16,6 @@ lines=$(sed -n 's/.*<testcase name="\([^"]*\)".* time="\([0-9.]*\)".*/\1 \2/p' "
         }' "$build/guards.txt" - | sort -rn)
 echo "$lines"
 echo "guards ($(basename "$build")): the largest share is$(echo "$lines" | head -1 | awk '{ print " " $1 " % (" $3 ", " $4 " s of " $7 " s)" }')"
-log=$build/Testing/Temporary/LastTest.log
 if [ -f "$log" ] && grep -q "paxrun: note:" "$log"; then
     echo "whole-program runs that took more than a fifth of their own guard:"
     grep "paxrun: note:" "$log" | sort | uniq -c | sed 's/^/  /'
