@@ -1,16 +1,8 @@
 #!/bin/bash
-# deb_test.sh — the Debian package (scripts/deb.sh): the project's version; exactly the system
-# layout's files with their modes (launcher, binary, the ready folder's data byte for byte, menu
-# entry, the build's icons, manual page, copyright, changelog); Depends from the linked
-# libraries. Unpacked into a scratch root (dpkg -x), its unchanged launcher, started from another
-# folder and through a symbolic link, runs the packaged binary in the packaged data folder (it
-# finds both from its own place), sets PAXTERON_SCALE=auto only when unset, passes the game's
-# output through as it comes, and starts the game once more without sound after it found no
-# sound device, and only then; under the harness the game shows its title from the packaged data
-# and quits with status 0. lintian reports no error and no warning.
-#
+# deb_test.sh — the Debian package (scripts/deb.sh): its version, files, modes and Depends; its
+# launcher unpacked into a scratch root, run without and with the harness; lintian
+# (docs/testing.md says what it checks). Exit status 77 (a skip) without the packaging tools.
 # usage: deb_test.sh SOURCE_DIR BUILD_DIR READY_DIR ICON_DIR HARNESS_LIB PAXSHOT
-# Exit status 77 (a skip, one line) when the packaging tools are missing.
 set -euo pipefail
 source "$(dirname "$0")/../support/checks.sh"
 [ $# = 6 ] || { echo "usage: deb_test.sh SOURCE_DIR BUILD_DIR READY_DIR ICON_DIR HARNESS_LIB PAXSHOT"; exit 2; }
@@ -21,11 +13,9 @@ for tool in dpkg-buildpackage dpkg-deb dh lintian; do
     echo "SKIP: the packaging tools are missing ($tool; install dpkg-dev debhelper lintian)"
     exit 77
 done
-# The desktop settings of the caller's shell stay out: each run below sets its own.
-unset PAXTERON_SCALE PAXTERON_FULLSCREEN
+unset PAXTERON_SCALE PAXTERON_FULLSCREEN   # the caller's desktop settings: each run sets its own
 waits=$(guard 300)
 scratch deb-test
-
 jobs=$(nproc)
 [ "$jobs" -le 8 ] || jobs=8
 DEB_BUILD_OPTIONS="parallel=$jobs" "$src/scripts/deb.sh" "$work/pkg" >"$work/build.log" 2>&1 ||
@@ -36,7 +26,6 @@ deb=$work/pkg/paxteron_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "no $(basename "$deb") (the package's version differs from the project's $version?): $(ls "$work/pkg")"
 [ "$(tail -1 "$work/build.log")" = "$deb" ] || fail "deb.sh's last line is not the package: $(tail -1 "$work/build.log")"
 echo "built $(basename "$deb") ($(stat -c %s "$deb") bytes)"
-
 # Every file of the package as "MODE OWNER PATH".
 {
     printf -- '-rwxr-xr-x root/root usr/%s\n' games/paxteron lib/games/paxteron/paxteron
@@ -52,7 +41,6 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libsdl1.2debian libsdl-mixer1.2; do
     [[ ", $depends," == *", $lib "* ]] || fail "Depends lacks $lib: $depends"
 done
-
 root=$work/root share=$work/root/usr/share
 dpkg -x "$deb" "$root" || fail "dpkg -x failed"
 same_tree "packaged data" "$share/games/paxteron" "$ready" gfx sound || fail "the packaged data differ from the ready folder's"
@@ -72,11 +60,9 @@ done
 data_dir=$(cd "$share/games/paxteron" && pwd -P)
 binary=$(cd "$root/usr/lib/games/paxteron" && pwd -P)/paxteron
 
-# Starts LAUNCHER from another folder (ENV: "NAME=value" or "-u NAME"; AUDIO: the driver asked
-# for) and checks the game's folder, its PAXTERON_SCALE (SCALE: "=value", "" unset) and driver,
-# its output passed through while it runs, and SIGTERM ending it and the launcher with status 0.
-# A driver that cannot open makes the launcher say so in one line and start the game once more
-# with the dummy driver: check_launch WHAT LAUNCHER ENV SCALE [AUDIO]
+# Starts LAUNCHER from another folder with ENV ("NAME=value" or "-u NAME") and the audio driver
+# AUDIO; checks the game's folder, PAXTERON_SCALE (SCALE), its output passing through, SIGTERM's
+# status 0, and after a driver that cannot open one line and a start with the dummy driver.
 check_launch() {
     local what=$1 launcher=$2 env=$3 scale=$4 audio=${5:-dummy} notice="" driver=dummy got
     [ "$audio" = dummy ] || notice="no sound device: playing without sound"
@@ -113,7 +99,6 @@ a number, kept|$root/usr/games/paxteron|PAXTERON_SCALE=2|=2|
 through a symbolic link|$work/links/paxteron|-u PAXTERON_SCALE|=auto|
 no sound device|$root/usr/games/paxteron|-u PAXTERON_SCALE|=auto|nosuch
 EOF
-
 # A start that fails otherwise is not retried: the video driver refused, the game's status and
 # its own line about the display as they are, nothing of the launcher's.
 status=0
@@ -122,7 +107,6 @@ status=0
 [ ! -s "$work/out" ] || fail "no video: standard output: '$(cat "$work/out")'"
 [ "$(cat "$work/err")" = "Couldn't open the display: No available video device" ] || fail "no video: standard error: $(cat "$work/err")"
 echo "no video: the game's status 255 and its own line as they are, nothing more said"
-
 # Under the harness, in the console mode (PAXTERON_SCALE set and empty: the 400x240 screen the
 # checks read). The preload reaches the launcher's shell and readlink too, which call no SDL.
 printf 'f20 shot title.bmp\nf30 quit\n' >"$work/script"
@@ -144,11 +128,10 @@ tail -1 "$work/trace" | grep -q ' GameState=8 ' || fail "under the harness: the 
 shakes=$("$paxshot" menu "$work/title.bmp" "$data_dir/gfx/text.bmp") || fail "paxshot menu failed"
 [[ "$shakes" != *"?"* ]] || fail "the title's menu lines are not where they belong: $shakes"
 echo "under the harness: the title from the packaged data ($title frames, menu shakes $shakes), quit, status 0"
-
 status=0
 lintian --info --display-info "$deb" >"$work/lintian" 2>&1 || status=$?
 ! grep -E '^[EW]: ' "$work/lintian" || fail "lintian reports errors or warnings (above)"
 [ "$status" = 0 ] || fail "lintian failed (status $status): $(cat "$work/lintian")"
-echo "lintian: no error, no warning; $(grep -c '^I: ' "$work/lintian" || true) informational tags"
+echo "lintian: no error, no warning; informational tags:"
 grep '^I: ' "$work/lintian" || true
 echo PASS

@@ -1,12 +1,8 @@
 #!/bin/bash
 # generator_bytes.sh — a build of the data generator writes the very bytes of the main build's:
-# every file it writes into WORK/data and WORK/icons equals its namesake in DATA (the main build's
-# ready folder, gfx/ and sound/) and ICONS, none missing or extra; each differing file is named.
-#
-#   generator_bytes.sh build WORK DATA ICONS SOURCE [CMAKE_ARG...]   configures SOURCE in
-#       WORK/build with the arguments, builds its paxgen alone and runs it
-#   generator_bytes.sh run WORK DATA ICONS PAXGEN_COMMAND...         runs a paxgen built already
-#       (with an emulator in front, for a target build)
+# each file it writes equals its namesake in DATA (gfx/, sound/) and ICONS, none missing or extra.
+#   generator_bytes.sh build WORK DATA ICONS SOURCE [CMAKE_ARG...]  (builds SOURCE's paxgen alone)
+#   generator_bytes.sh run WORK DATA ICONS PAXGEN_COMMAND...        (with an emulator in front)
 set -euo pipefail
 source "$(dirname "$0")/../support/checks.sh"
 [ $# -ge 5 ] || { echo "usage: $0 build|run WORK DATA ICONS SOURCE|PAXGEN..." >&2; exit 2; }
@@ -28,5 +24,5 @@ rm -rf "$work/data" "$work/icons"
 "$@" --icons "$work/icons" || { echo "generator_bytes: paxgen failed writing the icons"; exit 1; }
 status=0
 same_tree data "$work/data" "$data" gfx sound || status=1
-same_tree icons "$work/icons" "$icons" || status=1
+same_tree icons "$work/icons" "$icons" || exit 1
 exit $status

@@ -1,18 +1,13 @@
 #!/bin/bash
-# package_test.sh — the console package: `cmake --install` into a scratch prefix and `cpack` (TGZ)
-# both give one folder paxteron/ holding the binary, the launchers paxteron.sh and paxteron.dge
-# and the ready folder's pictures and sounds byte for byte, nothing else; the launcher, started
-# from another folder, becomes the game in its own folder (dummy drivers), which SIGTERM quits
-# with status 0.
-#
-# usage: package_test.sh BUILD_DIR READY_DIR CMAKE CPACK [cross]
-# With "cross" (a build for another CPU) the game cannot run here: only the layout is checked.
+# package_test.sh — the console package: `cmake --install` and `cpack` (TGZ) both give one folder
+# paxteron/: the binary, the launchers paxteron.sh and .dge, the ready folder's data byte for byte,
+# nothing else; the launcher, started elsewhere, becomes the game in its folder; SIGTERM quits it.
+# usage: package_test.sh BUILD_DIR READY_DIR CMAKE CPACK [cross]   (cross: the layout alone)
 set -euo pipefail
 source "$(dirname "$0")/../support/checks.sh"
 build=$1 ready=$2 cmake=$3 cpack=$4 cross=${5:-}
 scratch package
 waits=$(guard 300)
-
 # Checks one installed folder DIR, WHAT in messages: check_layout DIR WHAT.
 check_layout() {
     local dir=$1 what=$2 f
@@ -25,7 +20,6 @@ check_layout() {
         fail "$what: the folder holds more than the binary, the launchers, gfx/ and sound/: $(ls -A "$dir")"
     same_tree "$what" "$ready" "$dir" gfx sound || fail "$what: the data differ from the ready folder's"
 }
-
 # Starts DIR's launcher from / and checks that it became the game, in DIR, which runs on until
 # SIGTERM: check_launch DIR WHAT.
 check_launch() {
@@ -43,7 +37,6 @@ check_launch() {
     [ "$(cat "$work/out")" = "Wrapper SDL_SetVideoMode!" ] || fail "$what: unexpected standard output: $(cat "$work/out")"
     echo "$what: the launcher ran the game in its folder; SIGTERM ended it with status 0"
 }
-
 "$cmake" --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
     fail "cmake --install failed: $(tail -5 "$work/install.log")"
 check_layout "$work/prefix/paxteron" "cmake --install"

@@ -1,11 +1,7 @@
 #!/bin/bash
-# check_sounds.sh — measures the generated sound with independent tools (xmp renders the modules,
-# sox measures everything) and fails when a file breaks its limits: check_sounds.sh DATA_DIR.
-# Modules: at least 60 s before they loop (xmp stops where the song jumps back), RMS above -30
-# dBFS and within 3 dB across the modules, peak at or below -1 dBFS; played on across the loop,
-# the 2 s after the loop point no more than 6 dB quieter than the 2 s before; the up-tempo songs
-# (120 bpm and more) at most half their energy below 300 Hz. Effects: length within their own
-# limits, peak under full scale but no lower than -3 dBFS (heard over the music).
+# check_sounds.sh — measures the generated sound with tools of their own (xmp renders the modules,
+# sox measures everything) and fails for a file beyond its limits (docs/testing.md lists them).
+# usage: check_sounds.sh DATA_DIR
 set -euo pipefail
 dir=${1:?usage: check_sounds.sh DATA_DIR}
 table=$(mktemp)
@@ -19,13 +15,10 @@ excellnt.wav 1.0 1.5 -;evil_laugh.wav 1.5 2.0 -;playerdeath.wav 0.15 0.6 -
 dov_-_no-mercy.mod 60 300 0.5;beyond_music.mod 60 300 -;spacedeb.mod 60 300 0.5;enigma.mod 60 300 -
 stardstm.mod 60 300 0.5;elysium.mod 60 300 -;2unlimit.mod 60 300 0.5;cream_of_the_earth.mod 60 300 -
 aurora.mod 60 300 -;annamull.mod 60 300 0.5"
-
 tr ';' '\n' <<<"$limits" | awk -v table="$table" '
   BEGIN {
     while ((getline line < table) > 0) {
-      split(line, f, " ")
-      len[f[1]] = f[2]; peak[f[1]] = f[3]; rms[f[1]] = f[4]; low[f[1]] = f[5]; seam[f[1]] = f[7]
-      seen[f[1]] = 1
+      split(line, f, " "); len[f[1]] = f[2]; peak[f[1]] = f[3]; rms[f[1]] = f[4]; low[f[1]] = f[5]; seam[f[1]] = f[7]; seen[f[1]] = 1
     }
     bad = 0; loudest = -999; quietest = 999
   }
@@ -44,12 +37,10 @@ tr ';' '\n' <<<"$limits" | awk -v table="$table" '
       if (seam[name] == "-" || seam[name] + 0 > 6) fail(name, sprintf("level drops %s dB at the loop", seam[name]))
       if (maxlow != "-" && low[name] + 0 > maxlow)
         fail(name, sprintf("%.1f %% of the energy below 300 Hz, more than %.0f %%", 100 * low[name], 100 * maxlow))
-      if (db(r) > loudest) loudest = db(r)
-      if (db(r) < quietest) quietest = db(r)
+      if (db(r) > loudest) loudest = db(r); if (db(r) < quietest) quietest = db(r)
     }
     printf "ok   %-24s %8.2f s  peak %6.1f dBFS  RMS %6.1f dBFS", name, l, db(p), db(r)
-    if (name ~ /\.mod$/) printf "  seam %5s dB  below 300 Hz %5.1f %%", seam[name], 100 * low[name]
-    printf "\n"
+    printf "%s", name ~ /\.mod$/ ? sprintf("  seam %5s dB  below 300 Hz %5.1f %%\n", seam[name], 100 * low[name]) : "\n"
   }
   END {
     if (loudest - quietest > 3)

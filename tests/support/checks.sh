@@ -1,7 +1,6 @@
-# checks.sh — the checks the test scripts share; sourced by bash. check records one verdict of a
-# checking script (scripts/device-test.sh, tests/handheld/handheld_test.sh); the rest serves the
-# native test scripts: a scratch folder, failures, hang guards (PAX_GUARD_SCALE), an X server of
-# the test's own, the game started and ended by its process id, folders compared file by file.
+# checks.sh — the checks the test scripts share (sourced by bash): verdicts, a scratch folder,
+# failures, hang guards (PAX_GUARD_SCALE), an X server of the test's own, the game started and
+# ended by its process id, and folders compared file by file.
 shopt -s inherit_errexit
 passed=0 failed=0 pid=
 PAX_CHECKS_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -9,17 +8,7 @@ PAX_CHECKS_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 pax_lsan="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$PAX_CHECKS_DIR/../harness/lsan.supp:print_suppressions=0"
 
 # Prints "CHECKS_NAME: NAME: ok" or "...: FAILED" for COMMAND, counted in passed and failed: check NAME COMMAND...
-check() {
-    local name=$1
-    shift
-    if "$@"; then
-        echo "$CHECKS_NAME: $name: ok"
-        passed=$((passed + 1))
-    else
-        echo "$CHECKS_NAME: $name: FAILED"
-        failed=$((failed + 1))
-    fi
-}
+check() { if "${@:2}"; then echo "$CHECKS_NAME: $1: ok"; passed=$((passed + 1)); else echo "$CHECKS_NAME: $1: FAILED"; failed=$((failed + 1)); fi; }
 
 # Makes the scratch folder $work, removed at the exit (kept with PAX_KEEP_RUNS=1) after the game.
 scratch() {
@@ -28,27 +17,22 @@ scratch() {
 }
 # Says "FAIL: [$fail_what: ]MESSAGE" on standard error, with the game's output when fail_show is set, and stops.
 fail() {
-    {
-        echo "FAIL: ${fail_what:+$fail_what: }$*"
-        [ -z "${fail_show:-}" ] || { echo "--- game stdout:"; cat "$work/out"; echo "--- game stderr:"; cat "$work/err"; } 2>/dev/null
-    } >&2 || true
+    { echo "FAIL: ${fail_what:+$fail_what: }$*"
+      [ -z "${fail_show:-}" ] || { echo "--- game stdout:"; cat "$work/out"; echo "--- game stderr:"; cat "$work/err"; } 2>/dev/null; } >&2 || true
     exit 1
 }
 # Fails unless every TOOL is installed.
 needs() { local tool; for tool; do command -v "$tool" >/dev/null || fail "$tool is not installed"; done; }
 # Prints SECONDS times the factor of the hang guards.
 guard() { echo $(($1 * ${PAX_GUARD_SCALE:-1})); }
-# Runs COMMAND every $poll_every seconds (a tenth by default) until it succeeds, at most TRIES
-# times: poll TRIES COMMAND...
+# Runs COMMAND every $poll_every seconds (default 0.1) until it succeeds, at most TRIES times: poll TRIES COMMAND...
 poll() {
     local tries=$1 i
-    shift
-    for ((i = 0; i < tries; i++)); do if "$@"; then return 0; fi; sleep "${poll_every:-0.1}"; done
+    for ((i = 0; i < tries; i++)); do if "${@:2}"; then return 0; fi; sleep "${poll_every:-0.1}"; done
     return 1
 }
 # Whether the game started last ($pid) runs, or has ended.
-running() { kill -0 "$pid" 2>/dev/null; }
-ended() { ! running; }
+running() { kill -0 "$pid" 2>/dev/null; }; ended() { ! running; }
 # Ends the game if it still runs: SIGKILL, as one held in the harness's wait reads no events.
 end_game() { if [ -n "$pid" ] && running; then kill -KILL "$pid"; wait "$pid" 2>/dev/null || true; fi; pid=; }
 # Waits for the game and sets status to its exit status.
@@ -56,20 +40,19 @@ reap() { status=0; wait "$pid" || status=$?; pid=; }
 # Prints the first visible window of process PID.
 window_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1 || true; }
 
-# Runs COMMAND with DISPLAY on an X server (Xvfb) of its own: with_xvfb WxHxDEPTH COMMAND... The
-# server picks a free display and reports it (-displayfd), so servers started at once never race
-# for one; -noreset keeps it up when its last client leaves. The command's status is this one's.
+# Runs COMMAND with DISPLAY on an X server (Xvfb) of its own: with_xvfb WxHxDEPTH COMMAND... It
+# picks a free display and reports it (-displayfd: no race between servers started at once);
+# -noreset keeps it up when its last client leaves. The command's status is this one's.
 with_xvfb() (
-    local screen=$1 dir server display status=0
-    shift
+    local dir server display status=0
     dir=$(mktemp -d "${TMPDIR:-/tmp}/paxxvfb-XXXXXX")
     trap 'kill "$server" 2>/dev/null; rm -rf "$dir"' EXIT
     mkfifo "$dir/display"
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
     server=$!
     read -r display <"$dir/display" || true
     [ -n "$display" ] || { echo "with_xvfb: Xvfb did not start: $(tail -3 "$dir/xvfb.log")" >&2; exit 1; }
-    DISPLAY=:$display "$@" || status=$?
+    DISPLAY=:$display "${@:2}" || status=$?
     exit $status
 )
 # Runs COMMAND under a hang guard of SECONDS (times the factor) that says it stopped it: guarded SECONDS COMMAND...
@@ -104,8 +87,7 @@ never_started() {
     reap
     fail "$1: the game did not start (status $status); stderr: $(cat "$work/err")"
 }
-# Ends process GAME with SIGTERM, which SDL turns into a quit; $pid (the game or its launcher)
-# must end with status 0: term_game WHAT GAME.
+# Ends process GAME with SIGTERM, which SDL takes as a quit; $pid (it or its launcher) must end with 0: term_game WHAT GAME.
 term_game() {
     kill -TERM "$2"
     poll "$waits" ended || fail "$1: hang guard: the game did not end within $((waits / 10)) s of SIGTERM"
@@ -115,12 +97,11 @@ term_game() {
 
 # Prints the files under DIR (or its SUBs), relative, sorted, through links, without the build's stamps.
 tree_files() { (cd "$1" && find -L "${@:2}" -type f ! -name '.*-stamp' | sed 's|^\./||' | sort); }
-# Whether OURS and THEIRS (or their SUBs) hold the same files, byte for byte; names every file
+# Whether OURS and THEIRS (or their SUBs) hold the same files, byte for byte, naming each one
 # missing, extra or different: same_tree WHAT OURS THEIRS [SUB...]
 same_tree() {
     local what=$1 ours=$2 theirs=$3 f count=0 bad=0
-    shift 3
-    set -- "${@:-.}"
+    set -- "${@:4}" && set -- "${@:-.}"
     diff <(tree_files "$ours" "$@" 2>/dev/null) <(tree_files "$theirs" "$@" 2>/dev/null) >"$work/$what.diff" ||
         { echo "$what: the file lists differ (< $ours, > $theirs):"; cat "$work/$what.diff"; bad=1; }
     while read -r f; do

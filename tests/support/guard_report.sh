@@ -1,9 +1,6 @@
 #!/bin/bash
-# guard_report.sh — each test's real time beside its hang guard, after a ctest run: guard_report.sh
-# BUILD_DIR [JUNIT_FILE] reads BUILD_DIR/guards.txt (written when the build is configured) and the
-# times of ctest's JUnit file (default BUILD_DIR/junit.xml), prints one line per test, slowest
-# share first, marks a test that used more than a fifth of its guard, and lists the whole-program
-# runs the runner noted for the same reason. Only a report: a guard is no verdict, it never fails.
+# guard_report.sh — each test's real time (ctest's JUnit file) beside its hang guard (guards.txt),
+# slowest share first, marking those beyond a fifth; a report, never a failure: BUILD_DIR [JUNIT].
 set -uo pipefail
 build=${1:?usage: $0 BUILD_DIR [JUNIT_FILE]}
 junit=${2:-$build/junit.xml} log=$build/Testing/Temporary/LastTest.log

@@ -1,14 +1,10 @@
 #!/bin/bash
 # valgrind.sh — a whole game of the real paxteron under valgrind's memcheck: 0 errors wanted.
 #
-# usage: valgrind.sh GAME HARNESS BOT SUPPRESSIONS [dummy|x11...]
-#   GAME in its ready folder; HARNESS and BOT: the preloaded harness and the test player it
-#   loads; SUPPRESSIONS: valgrind.supp; the drivers (default both; x11 under Xvfb, skipped without).
-# In the harness's virtual time, with the dummy driver the test player wins level 1, loses level
-# 2, waits in the title and ends the program: every state of the game runs under memcheck. What
-# the X11 driver adds lies in the start-up, the flips and the shut-down, so its run is short:
-# the title, a level's start, play, the title and the end. The harness's watchdog is off
-# (PAX_MAX_SECONDS=0): its thread would still run at the exit. Definite leaks are errors.
+# usage: valgrind.sh GAME HARNESS BOT SUPPRESSIONS [dummy|x11...]: GAME in its ready folder, the
+# preloaded harness, the test player it loads, valgrind.supp, the drivers (default both; x11 under
+# Xvfb, skipped without). docs/testing.md says what each run goes through. The harness's watchdog
+# is off (PAX_MAX_SECONDS=0): its thread would still run at the exit. Definite leaks are errors.
 set -euo pipefail
 source "$(dirname "$0")/../support/checks.sh"
 [ $# -ge 4 ] || { echo "usage: $0 GAME HARNESS BOT SUPPRESSIONS [dummy|x11...]" >&2; exit 2; }
@@ -17,9 +13,8 @@ shift 4
 scratch valgrind
 result=0
 for driver in ${*:-dummy x11}; do
-    # The states the run must pass, as a pattern: a level-over, the game over, the title and the
-    # end; for X11 (fire on the first line, two seconds of play, escape twice) a level's start and
-    # play, the title and the end.
+    # The states the run must pass: a level-over, the game over, the title, the end; for X11 (fire,
+    # two seconds of play, escape twice) a level's start, play, the title, the end.
     wrap=() player=(PAX_BOT="$bot" PAX_BOT_ARG=lose-after=1) want='* 5 * 7 1 8 '
     if [ "$driver" = x11 ]; then
         command -v Xvfb >/dev/null || { echo "valgrind x11: skipped, Xvfb is not installed"; continue; }
@@ -37,8 +32,7 @@ for driver in ${*:-dummy x11}; do
     echo "valgrind $driver: $summary"
     grep -h -E "definitely lost:|suppressed:" "$log" | sed 's/^==[0-9]*== */    /' || true
     ok=1
-    [ "$status" = 0 ] || ok=0
-    [[ "$summary" == "ERROR SUMMARY: 0 errors"* ]] || ok=0
+    [ "$status" = 0 ] && [[ "$summary" == "ERROR SUMMARY: 0 errors"* ]] || ok=0
     # shellcheck disable=SC2053
     [[ "$states" == $want ]] || { ok=0; echo "valgrind $driver: the run missed a part of the game it is there for (states wanted: $want)"; }
     [ $ok = 1 ] || { result=1; echo "valgrind $driver: FAILED; the log follows"; cat "$work/$driver.err" "$log"; }

@@ -17,35 +17,29 @@ if [ "${1:-}" != --inside ]; then
 fi
 screen=$2 work=$3 game=$4 ready=$5 paxshot=$6 harness=$7 fail_what=$2 fail_show=yes
 trap end_game EXIT
-# Waits for the game (seconds) are hang guards: a game reaches its 100th frame in well under one.
-waits=$(guard 30)
-
+waits=$(guard 30)   # seconds: hang guards; a game reaches its 100th frame in well under one
 # Whether a saved frame is complete: SDL writes a BMP's file size into its header last.
 complete() { [ -s "$1" ] && [ "$(od -An -t u4 -j 2 -N 4 "$1" | tr -d ' ')" = "$(stat -c %s "$1")" ]; }
-
-# Starts the game on $work/script, with the harness's guard of SECONDS and the SETTINGs
+# Starts the game on $work/script with the harness's guard of SECONDS and the SETTINGs
 # (NAME=value, or -u NAME): launch SECONDS SETTING...
 launch() {
-    local seconds=$1
-    shift
-    (cd "$ready" && exec env -u PAXTERON_SCALE -u PAXTERON_FULLSCREEN "$@" SDL_VIDEODRIVER=x11 \
-        SDL_AUDIODRIVER=dummy LD_PRELOAD="$harness" PAX_SCRIPT="$work/script" PAX_MAX_SECONDS="$seconds" \
-        LSAN_OPTIONS="$pax_lsan" "$game") >"$work/out" 2>"$work/err" &
+    (cd "$ready" && exec env -u PAXTERON_SCALE -u PAXTERON_FULLSCREEN "${@:2}" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+        LD_PRELOAD="$harness" PAX_SCRIPT="$work/script" PAX_MAX_SECONDS="$1" LSAN_OPTIONS="$pax_lsan" "$game") >"$work/out" 2>"$work/err" &
     pid=$!
 }
-
 # Waits until the game has saved the frame FILE; WHAT names it: await FILE WHAT.
 saved() { complete "$1" || { running || fail "$2: the game ended before it"; false; }; }
 await() { poll_every=0.01 poll "$((100 * waits))" saved "$1" "$2" || fail "hang guard: $2: not saved within $waits s"; }
 # Sets wid to the game's window.
 find_window() { wid=$(window_of "$pid"); [ -n "$wid" ] || fail "$1: no visible window of the game"; }
-
+# Whether X window WINDOW shows the saved frame BASE.bmp, read into BASE-x.bmp (sets said): shows WINDOW BASE COMPARE.
+shows() { import -window "$1" "BMP3:$2-x.bmp" 2>/dev/null || fail "$2: import failed"; said=$("$paxshot" "$3" "$2-x.bmp" "$2.bmp" 1 0 0); }
 # Starts the game with the SETTINGs, holds its 100th frame, saved as NAME.bmp, on the screen,
 # and checks its window: SIZE, PLACE (x,y or ""), the name Paxteron, an icon with its mask.
 # Then saves what the X server shows of WHERE ("window", "root", or "565": the window's colours
 # compared as 5-6-5 values) as NAME-x.bmp once it is the saved frame: view NAME SIZE PLACE WHERE SETTING...
 view() {
-    local name=$1 size=$2 place=$3 where=$4 info compare=enlarged target said=
+    local name=$1 size=$2 place=$3 where=$4 info compare=enlarged target got at said=
     shift 4
     end_game
     printf 'f100 shot %s\nf100 wait %d\n' "$work/$name.bmp" $((1000 * waits)) >"$work/script"
@@ -53,7 +47,6 @@ view() {
     await "$work/$name.bmp" "$name: the 100th frame"
     find_window "$name"
     info=$(xwininfo -id "$wid") || fail "$name: xwininfo failed"
-    local got at
     got=$(sed -n 's/^ *Width: //p; s/^ *Height: //p' <<<"$info" | paste -sd x)
     at=$(sed -n 's/^ *Absolute upper-left [XY]: *//p' <<<"$info" | paste -sd ,)
     [ "$got" = "$size" ] || fail "$name: the window is $got, not $size"
@@ -64,25 +57,16 @@ view() {
         fail "$name: the window has no icon with a mask: $info"
     target=$wid
     if [ "$where" = root ]; then target=root; elif [ "$where" = 565 ]; then compare=enlarged565; fi
-    for _ in $(seq "$((10 * waits))"); do
-        import -window "$target" "BMP3:$work/$name-x.bmp" 2>/dev/null || fail "$name: import failed"
-        said=$("$paxshot" "$compare" "$work/$name-x.bmp" "$work/$name.bmp" 1 0 0) && return 0
-        sleep 0.1
-    done
-    fail "$name: the screen did not show the saved frame within $waits s: $said"
+    poll "$((10 * waits))" shows "$target" "$work/$name" "$compare" || fail "$name: the screen did not show the saved frame within $waits s: $said"
 }
-
 # paxshot enlarged, failing with what it printed: enlarged WHAT ARG...
 enlarged() { local said; said=$("$paxshot" enlarged "${@:2}") || fail "$1: $said"; }
-quiet() { [ ! -s "$work/err" ] || fail "$1: unexpected standard error"; }
-
 # The stretch: the animated title, fire, the level's start with its areas flashing, then play:
 # the marker leaves the starting line, draws a U below it and closes it, claiming the area inside
 # while the opponents move. The game is deterministic; the trace shows the claim was made.
 stretch_keys='f101 down space\nf103 up space\nf235 down space\nf235 down down\nf255 up down\nf255 down right\nf285 up right\nf285 down up\nf310 up up\nf310 up space\n'
 # The title, every frame; the level's start, every fourth; play, every frame through the claim.
 stretch_frames() { seq 61 100; seq 101 4 227; seq 228 330; }
-
 # Plays the stretch with the SETTINGs; after each frame the harness holds the game until the
 # window, read at once, matches the saved frame (COMPARE: enlarged or enlarged565): stretch NAME COMPARE SETTING...
 stretch() {
@@ -99,16 +83,14 @@ stretch() {
     for f in $(stretch_frames); do
         await "$work/$name/$f.bmp" "$name: frame $f"
         [ "$count" != 0 ] || find_window "$name"
-        import -window "$wid" "BMP3:$work/$name/$f-x.bmp" 2>/dev/null || fail "$name: frame $f: import failed"
-        said=$("$paxshot" "$compare" "$work/$name/$f-x.bmp" "$work/$name/$f.bmp" 1 0 0) ||
-            fail "$name: frame $f: the window does not show the frame the game showed: $said"
+        shows "$wid" "$work/$name/$f" "$compare" || fail "$name: frame $f: the window does not show the frame the game showed: $said"
         rm -f "$work/$name/$f.bmp" "$work/$name/$f-x.bmp"
         touch "$work/$name/$f.go"
         count=$((count + 1))
     done
     reap
     [ "$status" = 0 ] || fail "$name: the game ended with status $status"
-    quiet "$name"
+    [ ! -s "$work/err" ] || fail "$name: unexpected standard error"
     grep -q '^frame=100 .* GameState=1 ' "$trace" || fail "$name: frame 100 is not the title's"
     grep -q '^frame=300 .* GameState=4 ' "$trace" || fail "$name: frame 300 is not play"
     grep -q '^frame=330 .* numPixelFill=[1-9]' "$trace" || fail "$name: no area claimed by frame 330"
@@ -119,7 +101,7 @@ stretch() {
 # the window as 5-6-5 values), settings; the picture it must show enlarged (a view saved before),
 # from the X server's copy (x) or the saved frame (saved), with paxshot's factor and place; its
 # standard error ("-": not looked at); what it showed.
-while IFS='|' read -r on name size place where settings against from args err said; do
+while IFS='|' read -r on name size place where settings against from args err message; do
     [ "$on" = "$screen" ] || continue
     # shellcheck disable=SC2086
     view "$name" "$size" "$place" "$where" $settings
@@ -128,7 +110,7 @@ while IFS='|' read -r on name size place where settings against from args err sa
     [ -z "$against" ] || enlarged "$name against $against" "$work/$from.bmp" "$work/$against.bmp" $args
     [ "$err" = - ] || [ "$(cat "$work/err")" = "$err" ] || fail "$name: standard error is not '$err'"
     [ "$name" != full ] || enlarged "the saved full-screen frame" "$work/full.bmp" "$work/scale1.bmp" $args
-    echo "$said"
+    echo "$message"
 done <<'EOF'
 1920x1080x24|console|400x240||window||||||unset: 400x240 window named Paxteron with an icon, showing the saved frame
 1920x1080x24|scale1|320x240||window|PAXTERON_SCALE=1|console|x|1 0 0 40 0 320 240|-|scale 1: 320x240 window showing the console's picture in the console's colours
