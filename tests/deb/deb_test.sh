@@ -9,15 +9,12 @@ source "$(dirname "$0")/../support/checks.sh"
 src=$(realpath "$1") build=$(realpath "$2") ready=$(realpath "$3") icons=$(realpath "$4")
 harness=$(realpath "$5") paxshot=$(realpath "$6")
 for tool in dpkg-buildpackage dpkg-deb dh lintian; do
-    command -v "$tool" >/dev/null && continue
-    echo "SKIP: the packaging tools are missing ($tool; install dpkg-dev debhelper lintian)"
-    exit 77
+    command -v "$tool" >/dev/null || { echo "SKIP: the packaging tools are missing ($tool; install dpkg-dev debhelper lintian)"; exit 77; }
 done
 unset PAXTERON_SCALE PAXTERON_FULLSCREEN   # the caller's desktop settings: each run sets its own
 waits=$(guard 300)
 scratch deb-test
-jobs=$(nproc)
-[ "$jobs" -le 8 ] || jobs=8
+jobs=$(nproc) && [ "$jobs" -le 8 ] || jobs=8
 DEB_BUILD_OPTIONS="parallel=$jobs" "$src/scripts/deb.sh" "$work/pkg" >"$work/build.log" 2>&1 ||
     fail "scripts/deb.sh failed: $(tail -20 "$work/build.log")"
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
@@ -38,24 +35,19 @@ diff "$work/expected" "$work/files" >"$work/diff" ||
     fail "the package's files differ from the layout (< expected, > packaged): $(cat "$work/diff")"
 echo "file list as expected ($(wc -l <"$work/files") files)"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libsdl1.2debian libsdl-mixer1.2; do
-    [[ ", $depends," == *", $lib "* ]] || fail "Depends lacks $lib: $depends"
-done
+for lib in libc6 libsdl1.2debian libsdl-mixer1.2; do [[ ", $depends," == *", $lib "* ]] || fail "Depends lacks $lib: $depends"; done
 root=$work/root share=$work/root/usr/share
 dpkg -x "$deb" "$root" || fail "dpkg -x failed"
 same_tree "packaged data" "$share/games/paxteron" "$ready" gfx sound || fail "the packaged data differ from the ready folder's"
 same_tree "packaged icons" "$share/icons/hicolor" "$icons" || fail "the packaged icons differ from the build's"
-cmp -s "$src/dist/system/paxteron" "$root/usr/games/paxteron" || fail "the launcher is not dist/system/paxteron"
-cmp -s "$src/dist/system/paxteron.desktop" "$share/applications/paxteron.desktop" ||
-    fail "the menu entry is not dist/system/paxteron.desktop"
+for f in games/paxteron share/applications/paxteron.desktop; do
+    cmp -s "$src/dist/system/${f##*/}" "$root/usr/$f" || fail "usr/$f is not dist/system/${f##*/}"
+done
 zcat "$share/man/man6/paxteron.6.gz" | cmp -s "$src/dist/system/paxteron.6" - || fail "the manual page is not dist/system/paxteron.6"
-if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$share/applications/paxteron.desktop" >"$work/validate" 2>&1 ||
-        fail "desktop-file-validate: $(cat "$work/validate")"
-fi
+! command -v desktop-file-validate >/dev/null || desktop-file-validate "$share/applications/paxteron.desktop" >"$work/validate" 2>&1 ||
+    fail "desktop-file-validate: $(cat "$work/validate")"
 for key in Exec Icon; do
-    [ "$(sed -n "s/^$key=//p" "$share/applications/paxteron.desktop")" = paxteron ] ||
-        fail "the menu entry's $key is not the packaged command paxteron"
+    [ "$(sed -n "s/^$key=//p" "$share/applications/paxteron.desktop")" = paxteron ] || fail "the menu entry's $key is not the packaged paxteron"
 done
 data_dir=$(cd "$share/games/paxteron" && pwd -P)
 binary=$(cd "$root/usr/lib/games/paxteron" && pwd -P)/paxteron
@@ -66,33 +58,25 @@ binary=$(cd "$root/usr/lib/games/paxteron" && pwd -P)/paxteron
 check_launch() {
     local what=$1 launcher=$2 env=$3 scale=$4 audio=${5:-dummy} notice="" driver=dummy got
     [ "$audio" = dummy ] || notice="no sound device: playing without sound"
-    mkdir -p "$work/elsewhere"
     # shellcheck disable=SC2086
     (cd "$work/elsewhere" && env $env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER="$audio" LSAN_OPTIONS="$pax_lsan" \
         "$launcher") >"$work/out" 2>"$work/err" &
     pid=$!
     poll "$waits" sdl_started "$binary" "=$driver" || never_started "$what"
     [ "$(readlink "/proc/$game/cwd")" = "$data_dir" ] || fail "$what: the game runs in $(readlink "/proc/$game/cwd"), not in $data_dir"
-    got=$(env_of "$game" PAXTERON_SCALE)
-    [ "$got" = "$scale" ] || fail "$what: the game got PAXTERON_SCALE${got:- unset}, expected PAXTERON_SCALE${scale:- unset}"
+    got=$(env_of "$game" PAXTERON_SCALE) && [ "$got" = "$scale" ] || fail "$what: the game got PAXTERON_SCALE${got:- unset}, expected PAXTERON_SCALE${scale:- unset}"
     # The video is set, so the game has written its line: it shows while the game still runs.
-    grep -qx "Wrapper SDL_SetVideoMode!" "$work/out" ||
-        fail "$what: the game's output did not pass through while it ran: '$(cat "$work/out")'"
+    grep -qx "Wrapper SDL_SetVideoMode!" "$work/out" || fail "$what: the game's output did not pass through while it ran: '$(cat "$work/out")'"
     term_game "$what" "$game"
     [ "$(cat "$work/err")" = "$notice" ] || fail "$what: standard error is '$(cat "$work/err")', expected '$notice'"
-    if [ "$audio" != dummy ]; then
-        [ "$(cat "$work/out")" = "$(printf 'Wrapper SDL_SetVideoMode!\nUnable to open audio!\nWrapper SDL_SetVideoMode!')" ] ||
-            fail "$what: standard output is not the game's two starts: '$(cat "$work/out")'"
-        echo "$what: the audio driver failed, one line said so, the game ran again without sound"
-    fi
-    echo "$what: the game ran in the data folder with PAXTERON_SCALE${scale:- unset}; status 0"
+    [ "$audio" = dummy ] || [ "$(cat "$work/out")" = "$(printf 'Wrapper SDL_SetVideoMode!\nUnable to open audio!\nWrapper SDL_SetVideoMode!')" ] ||
+        fail "$what: standard output is not the game's two starts: '$(cat "$work/out")'"
+    echo "$what: the game ran in the data folder with PAXTERON_SCALE${scale:- unset}${notice:+, after $notice}; status 0"
 }
-mkdir -p "$work/links"
+mkdir -p "$work/links" "$work/elsewhere"
 ln -s "$root/usr/games/paxteron" "$work/links/paxteron"
 # what | launcher | environment change | PAXTERON_SCALE the game sees | audio driver asked for
-while IFS='|' read -r what launcher env scale audio; do
-    check_launch "$what" "$launcher" "$env" "$scale" "$audio"
-done <<EOF
+while IFS='|' read -r what launcher env scale audio; do check_launch "$what" "$launcher" "$env" "$scale" "$audio"; done <<EOF
 unset|$root/usr/games/paxteron|-u PAXTERON_SCALE|=auto|
 empty, kept|$root/usr/games/paxteron|PAXTERON_SCALE=|=|
 a number, kept|$root/usr/games/paxteron|PAXTERON_SCALE=2|=2|
@@ -101,8 +85,7 @@ no sound device|$root/usr/games/paxteron|-u PAXTERON_SCALE|=auto|nosuch
 EOF
 # A start that fails otherwise is not retried: the video driver refused, the game's status and
 # its own line about the display as they are, nothing of the launcher's.
-status=0
-(cd "$work/elsewhere" && SDL_VIDEODRIVER=nosuch SDL_AUDIODRIVER=nosuch "$root/usr/games/paxteron") >"$work/out" 2>"$work/err" || status=$?
+status=0 && (cd "$work/elsewhere" && SDL_VIDEODRIVER=nosuch SDL_AUDIODRIVER=nosuch "$root/usr/games/paxteron") >"$work/out" 2>"$work/err" || status=$?
 [ "$status" = 255 ] || fail "no video: the launcher's status is $status, not the game's 255"
 [ ! -s "$work/out" ] || fail "no video: standard output: '$(cat "$work/out")'"
 [ "$(cat "$work/err")" = "Couldn't open the display: No available video device" ] || fail "no video: standard error: $(cat "$work/err")"
@@ -110,12 +93,8 @@ echo "no video: the game's status 255 and its own line as they are, nothing more
 # Under the harness, in the console mode (PAXTERON_SCALE set and empty: the 400x240 screen the
 # checks read). The preload reaches the launcher's shell and readlink too, which call no SDL.
 printf 'f20 shot title.bmp\nf30 quit\n' >"$work/script"
-status=0
-(cd "$work/elsewhere" && PAXTERON_SCALE= SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PAX_SCRIPT="$work/script" \
-    PAX_SHOT_DIR="$work" PAX_TRACE="$work/trace" LSAN_OPTIONS="$pax_lsan" LD_PRELOAD="$harness" \
-    exec timeout -k 5 "$(guard 120)" "$root/usr/games/paxteron") >"$work/out" 2>"$work/err" || status=$?
-[ "$status" != 124 ] && [ "$status" != 137 ] ||
-    fail "under the harness: hang guard: stopped after $(guard 120) s of real time; stderr: $(cat "$work/err")"
+status=0 && (cd "$work/elsewhere" && PAXTERON_SCALE= SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PAX_SCRIPT="$work/script" PAX_SHOT_DIR="$work" \
+    PAX_TRACE="$work/trace" LSAN_OPTIONS="$pax_lsan" LD_PRELOAD="$harness" guarded 120 "$root/usr/games/paxteron") >"$work/out" 2>"$work/err" || status=$?
 [ "$status" = 0 ] || fail "under the harness: exit status $status, not 0; stderr: $(cat "$work/err")"
 [ "$(cat "$work/out")" = "Wrapper SDL_SetVideoMode!" ] || fail "under the harness: standard output: $(cat "$work/out")"
 [ ! -s "$work/err" ] || fail "under the harness: standard error: $(cat "$work/err")"
@@ -128,10 +107,9 @@ tail -1 "$work/trace" | grep -q ' GameState=8 ' || fail "under the harness: the 
 shakes=$("$paxshot" menu "$work/title.bmp" "$data_dir/gfx/text.bmp") || fail "paxshot menu failed"
 [[ "$shakes" != *"?"* ]] || fail "the title's menu lines are not where they belong: $shakes"
 echo "under the harness: the title from the packaged data ($title frames, menu shakes $shakes), quit, status 0"
-status=0
-lintian --info --display-info "$deb" >"$work/lintian" 2>&1 || status=$?
+status=0 && lintian --info --display-info "$deb" >"$work/lintian" 2>&1 || status=$?
 ! grep -E '^[EW]: ' "$work/lintian" || fail "lintian reports errors or warnings (above)"
 [ "$status" = 0 ] || fail "lintian failed (status $status): $(cat "$work/lintian")"
 echo "lintian: no error, no warning; informational tags:"
-grep '^I: ' "$work/lintian" || true
+grep '^I: ' "$work/lintian" || echo none
 echo PASS

@@ -12,9 +12,7 @@ waits=$(guard 300)
 check_layout() {
     local dir=$1 what=$2 f
     [ -d "$dir" ] || fail "$what: no folder $dir"
-    for f in paxteron paxteron.sh paxteron.dge; do
-        [ -f "$dir/$f" ] && [ -x "$dir/$f" ] || fail "$what: no executable $f"
-    done
+    for f in paxteron paxteron.sh paxteron.dge; do [ -f "$dir/$f" ] && [ -x "$dir/$f" ] || fail "$what: no executable $f"; done
     cmp -s "$dir/paxteron.sh" "$dir/paxteron.dge" || fail "$what: paxteron.dge is not the launcher"
     [ "$(ls -A "$dir" | tr '\n' ' ')" = "gfx paxteron paxteron.dge paxteron.sh sound " ] ||
         fail "$what: the folder holds more than the binary, the launchers, gfx/ and sound/: $(ls -A "$dir")"
@@ -23,8 +21,7 @@ check_layout() {
 # Starts DIR's launcher from / and checks that it became the game, in DIR, which runs on until
 # SIGTERM: check_launch DIR WHAT.
 check_launch() {
-    local dir what=$2
-    dir=$(cd "$1" && pwd -P)
+    local dir what=$2 && dir=$(cd "$1" && pwd -P)
     (cd / && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy LSAN_OPTIONS="$pax_lsan" exec "$dir/paxteron.sh") \
         >"$work/out" 2>"$work/err" &
     pid=$!
@@ -37,11 +34,9 @@ check_launch() {
     [ "$(cat "$work/out")" = "Wrapper SDL_SetVideoMode!" ] || fail "$what: unexpected standard output: $(cat "$work/out")"
     echo "$what: the launcher ran the game in its folder; SIGTERM ended it with status 0"
 }
-"$cmake" --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
-    fail "cmake --install failed: $(tail -5 "$work/install.log")"
+"$cmake" --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 || fail "cmake --install failed: $(tail -5 "$work/install.log")"
 check_layout "$work/prefix/paxteron" "cmake --install"
-"$cpack" --config "$build/CPackConfig.cmake" -B "$work/pack" >"$work/cpack.log" 2>&1 ||
-    fail "cpack failed: $(tail -5 "$work/cpack.log")"
+"$cpack" --config "$build/CPackConfig.cmake" -B "$work/pack" >"$work/cpack.log" 2>&1 || fail "cpack failed: $(tail -5 "$work/cpack.log")"
 archives=("$work"/pack/paxteron-*.tar.gz)
 [ ${#archives[@]} = 1 ] && [ -f "${archives[0]}" ] || fail "cpack made no single paxteron-*.tar.gz"
 outside=$(tar tzf "${archives[0]}" | grep -vE '^(\./)?paxteron(/|$)' || true)

@@ -11,10 +11,7 @@ pax_lsan="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$PAX_CHECKS_DIR/../harness
 check() { if "${@:2}"; then echo "$CHECKS_NAME: $1: ok"; passed=$((passed + 1)); else echo "$CHECKS_NAME: $1: FAILED"; failed=$((failed + 1)); fi; }
 
 # Makes the scratch folder $work, removed at the exit (kept with PAX_KEEP_RUNS=1) after the game.
-scratch() {
-    work=$(mktemp -d "${TMPDIR:-/tmp}/pax$1-XXXXXX")
-    trap 'end_game; if [ -n "${PAX_KEEP_RUNS:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi' EXIT
-}
+scratch() { work=$(mktemp -d "${TMPDIR:-/tmp}/pax$1-XXXXXX") && trap 'end_game; if [ -n "${PAX_KEEP_RUNS:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi' EXIT; }
 # Says "FAIL: [$fail_what: ]MESSAGE" on standard error, with the game's output when fail_show is set, and stops.
 fail() {
     { echo "FAIL: ${fail_what:+$fail_what: }$*"
@@ -26,11 +23,7 @@ needs() { local tool; for tool; do command -v "$tool" >/dev/null || fail "$tool 
 # Prints SECONDS times the factor of the hang guards.
 guard() { echo $(($1 * ${PAX_GUARD_SCALE:-1})); }
 # Runs COMMAND every $poll_every seconds (default 0.1) until it succeeds, at most TRIES times: poll TRIES COMMAND...
-poll() {
-    local tries=$1 i
-    for ((i = 0; i < tries; i++)); do if "${@:2}"; then return 0; fi; sleep "${poll_every:-0.1}"; done
-    return 1
-}
+poll() { local i; for ((i = 0; i < $1; i++)); do if "${@:2}"; then return 0; fi; sleep "${poll_every:-0.1}"; done; return 1; }
 # Whether the game started last ($pid) runs, or has ended.
 running() { kill -0 "$pid" 2>/dev/null; }; ended() { ! running; }
 # Ends the game if it still runs: SIGKILL, as one held in the harness's wait reads no events.
@@ -40,9 +33,8 @@ reap() { status=0; wait "$pid" || status=$?; pid=; }
 # Prints the first visible window of process PID.
 window_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1 || true; }
 
-# Runs COMMAND with DISPLAY on an X server (Xvfb) of its own: with_xvfb WxHxDEPTH COMMAND... It
-# picks a free display and reports it (-displayfd: no race between servers started at once);
-# -noreset keeps it up when its last client leaves. The command's status is this one's.
+# Runs COMMAND on an X server (Xvfb) of its own, which picks a free display itself (-displayfd: no
+# race between servers started at once) and stays up between clients: with_xvfb WxHxDEPTH COMMAND...
 with_xvfb() (
     local dir server display status=0
     dir=$(mktemp -d "${TMPDIR:-/tmp}/paxxvfb-XXXXXX")
@@ -73,8 +65,8 @@ game_below() {
 }
 # Prints "=VALUE" of variable NAME in process PID's environment, nothing when unset: env_of PID NAME.
 env_of() { tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | sed -n "s/^$2=/=/p" || true; }
-# Whether the game EXE runs at or below $pid with SDL_AUDIODRIVER=DRIVER and SDL has taken SIGTERM
-# over (at the video's start; before, the signal would just kill it); sets game: sdl_started EXE =DRIVER.
+# Whether game EXE runs at or below $pid with SDL_AUDIODRIVER=DRIVER and SDL's SIGTERM handler (set at the
+# video's start: before, the signal just kills it); sets game: sdl_started EXE =DRIVER.
 sdl_started() {
     local mask
     game=$(game_below "$pid" "$1" | head -1)
@@ -97,8 +89,7 @@ term_game() {
 
 # Prints the files under DIR (or its SUBs), relative, sorted, through links, without the build's stamps.
 tree_files() { (cd "$1" && find -L "${@:2}" -type f ! -name '.*-stamp' | sed 's|^\./||' | sort); }
-# Whether OURS and THEIRS (or their SUBs) hold the same files, byte for byte, naming each one
-# missing, extra or different: same_tree WHAT OURS THEIRS [SUB...]
+# Whether OURS and THEIRS (or their SUBs) hold the same files byte for byte, naming each that is not: same_tree WHAT OURS THEIRS [SUB...]
 same_tree() {
     local what=$1 ours=$2 theirs=$3 f count=0 bad=0
     set -- "${@:4}" && set -- "${@:-.}"

@@ -12,16 +12,14 @@ if [ "${1:-}" != --inside ]; then
     for screen in 1920x1080x24 1366x768x24 1920x1080x16; do
         with_xvfb "$screen" guarded 90 bash "$0" --inside "$screen" "$work" "$@"
     done
-    echo PASS
-    exit
+    echo PASS && exit
 fi
 screen=$2 work=$3 game=$4 ready=$5 paxshot=$6 harness=$7 fail_what=$2 fail_show=yes
 trap end_game EXIT
 waits=$(guard 30)   # seconds: hang guards; a game reaches its 100th frame in well under one
 # Whether a saved frame is complete: SDL writes a BMP's file size into its header last.
 complete() { [ -s "$1" ] && [ "$(od -An -t u4 -j 2 -N 4 "$1" | tr -d ' ')" = "$(stat -c %s "$1")" ]; }
-# Starts the game on $work/script with the harness's guard of SECONDS and the SETTINGs
-# (NAME=value, or -u NAME): launch SECONDS SETTING...
+# Starts the game on $work/script, the harness's guard SECONDS, SETTINGs NAME=value or -u NAME: launch SECONDS SETTING...
 launch() {
     (cd "$ready" && exec env -u PAXTERON_SCALE -u PAXTERON_FULLSCREEN "${@:2}" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
         LD_PRELOAD="$harness" PAX_SCRIPT="$work/script" PAX_MAX_SECONDS="$1" LSAN_OPTIONS="$pax_lsan" "$game") >"$work/out" 2>"$work/err" &
@@ -34,10 +32,9 @@ await() { poll_every=0.01 poll "$((100 * waits))" saved "$1" "$2" || fail "hang 
 find_window() { wid=$(window_of "$pid"); [ -n "$wid" ] || fail "$1: no visible window of the game"; }
 # Whether X window WINDOW shows the saved frame BASE.bmp, read into BASE-x.bmp (sets said): shows WINDOW BASE COMPARE.
 shows() { import -window "$1" "BMP3:$2-x.bmp" 2>/dev/null || fail "$2: import failed"; said=$("$paxshot" "$3" "$2-x.bmp" "$2.bmp" 1 0 0); }
-# Starts the game with the SETTINGs, holds its 100th frame, saved as NAME.bmp, on the screen,
-# and checks its window: SIZE, PLACE (x,y or ""), the name Paxteron, an icon with its mask.
-# Then saves what the X server shows of WHERE ("window", "root", or "565": the window's colours
-# compared as 5-6-5 values) as NAME-x.bmp once it is the saved frame: view NAME SIZE PLACE WHERE SETTING...
+# Starts the game with the SETTINGs holding its 100th frame (NAME.bmp) on the screen; checks the window's SIZE,
+# PLACE (x,y or ""), name and icon, and that WHERE (window, root, 565: the window in 5-6-5 values)
+# shows the frame: view NAME SIZE PLACE WHERE SETTING...
 view() {
     local name=$1 size=$2 place=$3 where=$4 info compare=enlarged target got at said=
     shift 4
@@ -53,8 +50,7 @@ view() {
     [ -z "$place" ] || [ "$at" = "$place" ] || fail "$name: the window is at $at, not $place"
     [ "$(xdotool getwindowname "$wid")" = Paxteron ] || fail "$name: the window is named '$(xdotool getwindowname "$wid")'"
     info=$(xprop -id "$wid" WM_HINTS) || fail "$name: xprop failed"
-    grep -q "bitmap id # to use for icon" <<<"$info" && grep -q "bitmap id # of mask for icon" <<<"$info" ||
-        fail "$name: the window has no icon with a mask: $info"
+    grep -q "bitmap id # to use for icon" <<<"$info" && grep -q "bitmap id # of mask for icon" <<<"$info" || fail "$name: the window has no icon with a mask: $info"
     target=$wid
     if [ "$where" = root ]; then target=root; elif [ "$where" = 565 ]; then compare=enlarged565; fi
     poll "$((10 * waits))" shows "$target" "$work/$name" "$compare" || fail "$name: the screen did not show the saved frame within $waits s: $said"
@@ -74,33 +70,24 @@ stretch() {
     shift 2
     end_game
     mkdir -p "$work/$name"
-    {
-        printf '%b' "$stretch_keys"
-        for f in $(stretch_frames); do printf 'f%d shot %s\nf%d hold %s\n' "$f" "$work/$name/$f.bmp" "$f" "$work/$name/$f.go"; done
-        printf 'f340 quit\nf350 quit\n'
-    } >"$work/script"
+    { printf '%b' "$stretch_keys"; for f in $(stretch_frames); do printf 'f%d shot %s\nf%d hold %s\n' "$f" "$work/$name/$f.bmp" "$f" "$work/$name/$f.go"; done
+      printf 'f340 quit\nf350 quit\n'; } >"$work/script"
     launch $((20 * waits)) "$@" PAX_TRACE="$trace"
     for f in $(stretch_frames); do
         await "$work/$name/$f.bmp" "$name: frame $f"
         [ "$count" != 0 ] || find_window "$name"
         shows "$wid" "$work/$name/$f" "$compare" || fail "$name: frame $f: the window does not show the frame the game showed: $said"
-        rm -f "$work/$name/$f.bmp" "$work/$name/$f-x.bmp"
-        touch "$work/$name/$f.go"
-        count=$((count + 1))
+        rm -f "$work/$name/$f.bmp" "$work/$name/$f-x.bmp" && touch "$work/$name/$f.go" && count=$((count + 1))
     done
     reap
-    [ "$status" = 0 ] || fail "$name: the game ended with status $status"
-    [ ! -s "$work/err" ] || fail "$name: unexpected standard error"
+    [ "$status" = 0 ] && [ ! -s "$work/err" ] || fail "$name: the game ended with status $status and standard error '$(cat "$work/err")'"
     grep -q '^frame=100 .* GameState=1 ' "$trace" || fail "$name: frame 100 is not the title's"
     grep -q '^frame=300 .* GameState=4 ' "$trace" || fail "$name: frame 300 is not play"
     grep -q '^frame=330 .* numPixelFill=[1-9]' "$trace" || fail "$name: no area claimed by frame 330"
     echo "$name: $count frames of the title, the level's start and play with a claim, each as the X server shows it"
 }
-
-# Each view: its screen, name, window size and place, what is read (the window, the root window,
-# the window as 5-6-5 values), settings; the picture it must show enlarged (a view saved before),
-# from the X server's copy (x) or the saved frame (saved), with paxshot's factor and place; its
-# standard error ("-": not looked at); what it showed.
+# Each view: screen, name, window size and place, what is read, settings; the view it must show enlarged, from
+# the X server's copy (x) or the saved frame, with paxshot's factor and place; standard error (-: any); message.
 while IFS='|' read -r on name size place where settings against from args err message; do
     [ "$on" = "$screen" ] || continue
     # shellcheck disable=SC2086

@@ -6,8 +6,7 @@ set -euo pipefail
 source "$(dirname "$0")/../support/checks.sh"
 if [ "${1:-}" != --inside ]; then
     needs Xvfb xdotool import convert
-    with_xvfb 640x480x24 guarded 280 bash "$0" --inside "$@"
-    exit
+    with_xvfb 640x480x24 guarded 280 bash "$0" --inside "$@"; exit
 fi
 game=$2 ready=$3 paxshot=$4 fail_show=yes
 scratch window
@@ -31,10 +30,9 @@ trembling() {
 selected() {
     local found=- now
     for _ in 1 2 3 4 5 6 7 8; do
-        now=$(trembling)
+        now=$(trembling) && sleep 0.05
         [ "$now" = - ] || [ "$found" = - ] || [ "$found" = "$now" ] || fail "the trembling line went from $found to $now by itself"
         [ "$now" = - ] || found=$now
-        sleep 0.05
     done
     [ "$found" != - ] || fail "no menu line trembled in 8 shots"
     echo "$found"
@@ -46,8 +44,7 @@ titled() { shot "$work/title.bmp" || fail "screenshot failed"; "$paxshot" pictur
 cd "$ready" || fail "no ready folder $ready"
 env -u LD_PRELOAD -u PAXTERON_SCALE -u PAXTERON_FULLSCREEN SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
     LSAN_OPTIONS="$pax_lsan" "$game" >"$work/out" 2>"$work/err" &
-pid=$!
-poll "$waits" shown || fail "hang guard: no window within $((waits / 10)) s"
+pid=$! && poll "$waits" shown || fail "hang guard: no window within $((waits / 10)) s"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 [ "${WIDTH}x$HEIGHT" = 400x240 ] || fail "window is ${WIDTH}x${HEIGHT}, not 400x240"
 poll "$waits" titled || fail "hang guard: the logo did not appear at (40, 60) of the window within $((waits / 10)) s or more"
@@ -64,8 +61,7 @@ line=$(selected)
 for press in 1 2 3; do
     before=$line want=$(((line + 1) % 3))
     for attempt in $(seq 20); do
-        xdotool keydown Down sleep 0.05 keyup Down || fail "xdotool key press failed"
-        sleep 0.15
+        xdotool keydown Down sleep 0.05 keyup Down sleep 0.15 || fail "xdotool key press failed"
         line=$(selected)
         [ "$line" != "$want" ] || break
         [ "$line" = "$before" ] || fail "one 50 ms press of down moved the trembling line from $before to $line"
@@ -73,11 +69,8 @@ for press in 1 2 3; do
     [ "$line" = "$want" ] || fail "20 presses of down never moved the trembling line off line $before"
     echo "press $press of down (after $attempt attempts): trembling line $before -> $line"
 done
-xdotool keydown Escape
-poll "$waits" ended || true
-xdotool keyup Escape 2>/dev/null || true
+xdotool keydown Escape && { poll "$waits" ended || true; } && { xdotool keyup Escape 2>/dev/null || true; }
 ended || fail "hang guard: escape did not end the program within $((waits / 10)) s"
-reap
-[ "$status" = 0 ] || fail "exit status $status after escape, not 0"
+reap && [ "$status" = 0 ] || fail "exit status $status after escape, not 0"
 [ "$(cat "$work/out")" = "Wrapper SDL_SetVideoMode!" ] || fail "unexpected standard output"
 echo "escape: exit status 0; PASS"
