@@ -5,5 +5,5 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 add_test(NAME package_test
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/package_test.sh ${CMAKE_BINARY_DIR} ${PAX_GAME_DIR}
-          ${CMAKE_COMMAND} ${CMAKE_CPACK_COMMAND} ${PAX_PACKAGE_CROSS})
+          ${CMAKE_COMMAND} ${CMAKE_CPACK_COMMAND} $<TARGET_FILE:paxgen> ${PAX_PACKAGE_CROSS})
 pax_guard(package_test 120)

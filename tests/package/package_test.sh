@@ -2,18 +2,19 @@
 # package_test.sh — the console package: `cmake --install` and `cpack` (TGZ) both give one folder
 # paxteron/: the binary, the launchers paxteron.sh and .dge, the ready folder's data byte for byte,
 # nothing else; the launcher, started elsewhere, becomes the game in its folder; SIGTERM quits it.
-# usage: package_test.sh BUILD_DIR READY_DIR CMAKE CPACK [cross]   (cross: the layout alone)
+# usage: package_test.sh BUILD_DIR READY_DIR CMAKE CPACK PAXGEN [cross]   (cross: the layout alone)
 set -euo pipefail
 source "$(dirname "$0")/../support/checks.sh"
-build=$1 ready=$2 cmake=$3 cpack=$4 cross=${5:-}
+build=$1 ready=$2 cmake=$3 cpack=$4 paxgen=$5 cross=${6:-}
 scratch package
-waits=$(guard 300)
+waits=$(guard 300) files=$("$paxgen" --list) || fail "paxgen --list failed"   # every data file the game reads
 # Checks one installed folder DIR, WHAT in messages: check_layout DIR WHAT.
 check_layout() {
     local dir=$1 what=$2 f
     [ -d "$dir" ] || fail "$what: no folder $dir"
     for f in paxteron paxteron.sh paxteron.dge; do [ -f "$dir/$f" ] && [ -x "$dir/$f" ] || fail "$what: no executable $f"; done
     cmp -s "$dir/paxteron.sh" "$dir/paxteron.dge" || fail "$what: paxteron.dge is not the launcher"
+    for f in $files; do [ -s "$dir/$f" ] || fail "$what: $f is missing or empty"; done
     [ "$(ls -A "$dir" | tr '\n' ' ')" = "gfx paxteron paxteron.dge paxteron.sh sound " ] ||
         fail "$what: the folder holds more than the binary, the launchers, gfx/ and sound/: $(ls -A "$dir")"
     same_tree "$what" "$ready" "$dir" gfx sound || fail "$what: the data differ from the ready folder's"
