@@ -3,6 +3,7 @@
 # a longer guard and the test player rather than the probe.
 add_executable(baddata_test ${CMAKE_CURRENT_LIST_DIR}/baddata_test.cpp)
 target_link_libraries(baddata_test PRIVATE paxrun GTest::gtest GTest::gtest_main)
+target_include_directories(baddata_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
 add_dependencies(baddata_test paxwholegamebot)
 target_compile_definitions(baddata_test PRIVATE PAX_GAME_BOT="$<TARGET_FILE:paxwholegamebot>")
 add_test(NAME baddata_test COMMAND baddata_test)

@@ -15,6 +15,7 @@
 // what it gave ("baddata: ..."), from which the troubleshooting table is made.
 // In the sanitizer build the same rows run the sanitized binary.
 
+#include "datafiles.h"
 #include "runner.h"
 
 #include <gtest/gtest.h>
@@ -32,15 +33,10 @@ namespace {
 
 const char kWrapperLine[] = "Wrapper SDL_SetVideoMode!\n";
 const char kIntroLine[] = "Couldn't load intro music\n";
-const char *const kPictures[] = {"gfx/ravodiduz_16x16.bmp", "gfx/atom.bmp", "gfx/logo.bmp", "gfx/text.bmp",
-                                 "gfx/boss.bmp", "gfx/fire.bmp", "gfx/farmgirl.bmp"};
-const char *const kEffects[] = {"sound/blip1.wav", "sound/fill.wav", "sound/pop.wav", "sound/whirly.wav",
-                                "sound/excellnt.wav", "sound/evil_laugh.wav", "sound/playerdeath.wav"};
-const char *const kMusic[] = {"sound/dov_-_no-mercy.mod", "sound/beyond_music.mod", "sound/spacedeb.mod",
-                              "sound/enigma.mod", "sound/stardstm.mod", "sound/elysium.mod",
-                              "sound/2unlimit.mod", "sound/cream_of_the_earth.mod", "sound/aurora.mod",
-                              "sound/annamull.mod"};
-const char kFont[] = "gfx/ravodiduz_16x16.bmp";
+const auto &kPictures = DATA_PICTURES;
+const auto &kEffects = DATA_EFFECTS;
+const auto &kMusic = DATA_MODULES;
+const char *const kFont = DATA_PICTURES[0];
 
 // The whole game of the damaged-data runs: level 1 won, level 2 lost, back to the title, end.
 const char kGame[] = "lose-after=1";

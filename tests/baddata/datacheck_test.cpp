@@ -2,6 +2,7 @@
 // draws its line (the last value accepted, the first refused), and that the game's own files
 // pass. The whole game with damaged files is baddata_test's.
 
+#include "datafiles.h"
 #include "game.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -74,9 +76,10 @@ std::string iconBytes(int bits, unsigned colours, unsigned value)
 
 TEST(PictureCheck, TheGamesOwnPicturesPass)
 {
-    for (const char *path : {"gfx/ravodiduz_16x16.bmp", "gfx/atom.bmp", "gfx/logo.bmp", "gfx/text.bmp", "gfx/boss.bmp",
-                             "gfx/fire.bmp", "gfx/farmgirl.bmp", "gfx/icon.bmp", "gfx/b/background1.bmp",
-                             "gfx/b/background10.bmp"})
+    std::vector<const char *> paths(std::begin(DATA_PICTURES), std::end(DATA_PICTURES));
+    paths.push_back(DATA_ICON);
+    paths.insert(paths.end(), std::begin(DATA_BACKGROUNDS), std::end(DATA_BACKGROUNDS));
+    for (const char *path : paths)
         EXPECT_EQ(bmpVerdict(fileBytes(path), path), "") << path;
 }
 
@@ -235,8 +238,7 @@ TEST(EffectCheck, TheLimitsOfTheFormat)
     };
     for (auto &c : cases)
         EXPECT_EQ(wavVerdict(c.bytes), c.reason) << c.name;
-    for (const char *path : {"sound/blip1.wav", "sound/fill.wav", "sound/pop.wav", "sound/whirly.wav",
-                             "sound/excellnt.wav", "sound/evil_laugh.wav", "sound/playerdeath.wav"})
+    for (const char *path : DATA_EFFECTS)
         EXPECT_EQ(wavVerdict(fileBytes(path)), "") << path;
 }
 

@@ -24,5 +24,4 @@ rm -rf "$work/data" "$work/icons"
 "$@" --icons "$work/icons" || { echo "generator_bytes: paxgen failed writing the icons"; exit 1; }
 status=0
 same_tree data "$work/data" "$data" gfx sound || status=1
-same_tree icons "$work/icons" "$icons" || exit 1
-exit $status
+same_tree icons "$work/icons" "$icons" && exit $status

@@ -6,6 +6,7 @@
 //
 // Runs in the ready folder, where the build has written gfx/ with paxgen.
 
+#include "datafiles.h"
 #include "formats/bmp.h"
 #include "formats/png.h"
 
@@ -97,11 +98,9 @@ void cellOrigin(const Sheet &s, int f, int &x, int &y)
 // Every picture file the game reads.
 std::vector<std::string> pictureFiles()
 {
-    std::vector<std::string> files = {"gfx/ravodiduz_16x16.bmp", "gfx/atom.bmp", "gfx/boss.bmp",
-                                      "gfx/fire.bmp", "gfx/farmgirl.bmp", "gfx/logo.bmp",
-                                      "gfx/text.bmp", "gfx/icon.bmp"};
-    for (int n = 1; n <= 10; n++)
-        files.push_back("gfx/b/background" + std::to_string(n) + ".bmp");
+    std::vector<std::string> files(std::begin(DATA_PICTURES), std::end(DATA_PICTURES));
+    files.push_back(DATA_ICON);
+    files.insert(files.end(), std::begin(DATA_BACKGROUNDS), std::end(DATA_BACKGROUNDS));
     return files;
 }
 

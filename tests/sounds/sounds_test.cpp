@@ -4,6 +4,7 @@
 // their shapes, and the generator is deterministic. Runs in the ready folder with SDL's dummy
 // audio driver (the loop test switches to the disk driver, which mixes as fast as it can).
 
+#include "datafiles.h"
 #include "formats/mod.h"
 #include "formats/wav.h"
 #include "sound/modread.h"
@@ -21,16 +22,8 @@
 #include <vector>
 
 // The effects and modules as the game names them.
-static const char *const EFFECT_FILES[] = {
-    "sound/blip1.wav",    "sound/fill.wav",       "sound/pop.wav",         "sound/whirly.wav",
-    "sound/excellnt.wav", "sound/evil_laugh.wav", "sound/playerdeath.wav",
-};
-static const char *const MODULE_FILES[] = {
-    "sound/dov_-_no-mercy.mod", "sound/beyond_music.mod", "sound/spacedeb.mod",
-    "sound/enigma.mod",         "sound/stardstm.mod",     "sound/elysium.mod",
-    "sound/2unlimit.mod",       "sound/cream_of_the_earth.mod", "sound/aurora.mod",
-    "sound/annamull.mod",
-};
+static const auto &EFFECT_FILES = DATA_EFFECTS;
+static const auto &MODULE_FILES = DATA_MODULES;
 
 // A fresh temporary folder.
 static std::string tempFolder()

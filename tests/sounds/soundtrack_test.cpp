@@ -6,6 +6,7 @@
 // by tick; the songs' plans say where their beats fall and what each section plays.
 // Runs in the ready folder, where the build has written sound/.
 
+#include "datafiles.h"
 #include "sound/modread.h"
 #include "sound/music.h"
 #include "sound/sounds.h"
@@ -24,12 +25,8 @@ namespace {
 enum { CH_DRUMS, CH_BASS, CH_CHORDS, CH_LEAD };
 
 // The modules in the game's index order: module i is composed from songPlan(i).
-const char *const MODULE_FILES[SONG_COUNT] = {
-    "sound/dov_-_no-mercy.mod", "sound/beyond_music.mod", "sound/spacedeb.mod",
-    "sound/enigma.mod",         "sound/stardstm.mod",     "sound/elysium.mod",
-    "sound/2unlimit.mod",       "sound/cream_of_the_earth.mod", "sound/aurora.mod",
-    "sound/annamull.mod",
-};
+const auto &MODULE_FILES = DATA_MODULES;
+static_assert(DATA_COUNT(DATA_MODULES) == SONG_COUNT, "one plan per module");
 
 // The ten modules, read once.
 const std::vector<ReadModule> &modules()

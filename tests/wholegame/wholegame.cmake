@@ -4,6 +4,7 @@
 
 pax_program_test(wholegame_test ${CMAKE_CURRENT_LIST_DIR}/wholegame_test.cpp)
 add_dependencies(wholegame_test paxwholegamebot)
+target_include_directories(wholegame_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
 target_compile_definitions(wholegame_test PRIVATE PAX_GAME_BOT="$<TARGET_FILE:paxwholegamebot>")
 # Labelled unit as well, so that the sanitizer pass of test.sh plays the whole games with the
 # sanitized binary.

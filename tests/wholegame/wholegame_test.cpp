@@ -3,6 +3,7 @@
 // plays; the trace gives the timeline of states, the sound log the effects and music started,
 // and frames saved at chosen moments show what was on the screen.
 
+#include "datafiles.h"
 #include "runner.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,13 @@ const char kFont[] = "gfx/ravodiduz_16x16.bmp";
 const char kWrapperLine[] = "Wrapper SDL_SetVideoMode!\n";
 const char kIntroMusic[] = "sound/dov_-_no-mercy.mod";
 const char kOverMusic[] = "sound/elysium.mod";
-const std::set<std::string> kGameMusic = {"sound/beyond_music.mod", "sound/spacedeb.mod",
-    "sound/enigma.mod", "sound/stardstm.mod", "sound/2unlimit.mod", "sound/cream_of_the_earth.mod",
-    "sound/aurora.mod", "sound/annamull.mod"};
+// Every module but the title's and the game over's.
+const std::set<std::string> kGameMusic = [] {
+    std::set<std::string> music(std::begin(DATA_MODULES), std::end(DATA_MODULES));
+    music.erase(kIntroMusic);
+    music.erase(kOverMusic);
+    return music;
+}();
 const char *const kLevelNames[10] = {"WHO AM I?", "ONE WITHOUT SECOND", "IMAGINED SEPERATION",
     "UNBORN", "NAMELESS", "LOVE", "NOBODY AND NO BODY", "WHAT YOU ARE, I AM",
     "KNOW WHAT YOU'RE NOT", "WALK THE PATH"};
