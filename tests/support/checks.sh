@@ -38,7 +38,7 @@ window_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1 || t
 with_xvfb() (
     local dir server display status=0
     dir=$(mktemp -d "${TMPDIR:-/tmp}/paxxvfb-XXXXXX")
-    trap 'kill "$server" 2>/dev/null; rm -rf "$dir"' EXIT
+    trap 'kill "$server" 2>/dev/null; rm -rf "$dir"' EXIT && trap 'exit 143' TERM INT
     mkfifo "$dir/display"
     Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
     server=$!
