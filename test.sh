@@ -6,7 +6,7 @@
 # the console's mipsel CPU under emulation; then the device build's checks, the emulated
 # handheld's and the web page's, when asked (below).
 # The exit status is the suite's. After each stage a report sets every test's time beside its
-# hang guard (tests/guard_report.sh).
+# hang guard (tests/support/guard_report.sh).
 set -u
 source "$(dirname "$0")/scripts/setup.sh"
 pax_require $PAX_BUILD_PACKAGES $PAX_TEST_PACKAGES
@@ -16,7 +16,7 @@ jobs=$(nproc)
 pax_build "$PAX_ROOT/build" -DPAX_TESTS=ON -DPAX_BENCH=ON
 (cd "$PAX_ROOT/build" && ctest --output-on-failure -j"$jobs" --output-junit junit.xml)
 status=$?
-"$PAX_ROOT/tests/guard_report.sh" "$PAX_ROOT/build"
+"$PAX_ROOT/tests/support/guard_report.sh" "$PAX_ROOT/build"
 
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 pax_build "$PAX_ROOT/build-sanitize" -DPAX_SANITIZE=ON -DPAX_TESTS=ON -DPAX_BENCH=OFF
@@ -24,7 +24,7 @@ pax_build "$PAX_ROOT/build-sanitize" -DPAX_SANITIZE=ON -DPAX_TESTS=ON -DPAX_BENC
 (cd "$PAX_ROOT/build-sanitize" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j"$jobs" -L unit --output-junit junit.xml)
 [ $? -ne 0 ] && status=1
-"$PAX_ROOT/tests/guard_report.sh" "$PAX_ROOT/build-sanitize"
+"$PAX_ROOT/tests/support/guard_report.sh" "$PAX_ROOT/build-sanitize"
 
 echo "== the console build: cross-compiled for mipsel, every test under qemu-mipsel"
 "$PAX_ROOT/scripts/cross-test.sh" "$PAX_ROOT/build-mipsel" "$PAX_ROOT/build" || status=1

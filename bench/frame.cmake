@@ -3,7 +3,8 @@
 # peak memory.
 #
 #   frame_bench                  Google Benchmark of the typical and the worst frame
-#   frame_instructions           the frames for callgrind (bench/callgrind.sh counts them)
+#   frame_instructions           the frames for callgrind (bench/callgrind.sh counts them); the
+#                                tests check its scenes (tests/scenes)
 #   frame_callgrind (target)     runs bench/callgrind.sh: frame split, worst frame, start-up
 #   runstat                      runs a program; CPU use over a window, peak resident memory
 #   sdl_baseline                 SDL and SDL_mixer started as the game starts them, nothing loaded
@@ -41,9 +42,10 @@ add_executable(runstat ${CMAKE_CURRENT_SOURCE_DIR}/runstat.cpp)
 add_executable(sdl_baseline ${CMAKE_CURRENT_SOURCE_DIR}/sdl_baseline.cpp)
 target_link_libraries(sdl_baseline PRIVATE PkgConfig::SDLMIXER PkgConfig::SDL)
 
-# The runtime measurements run the real binary under the whole-program harness (tests/harness).
-if(TARGET paxharness)
-  add_library(memory_bot MODULE ${CMAKE_CURRENT_SOURCE_DIR}/memory_bot.cpp)
+# The runtime measurements run the real binary under the whole-program harness (tests/harness),
+# which the tests' build makes; the bot is tests/bots'.
+if(PAX_TESTS)
+  add_library(memory_bot MODULE ${PROJECT_SOURCE_DIR}/tests/bots/memory_bot.cpp)
   target_include_directories(memory_bot PRIVATE ${PROJECT_SOURCE_DIR}/tests/harness)
   target_link_libraries(memory_bot PRIVATE PkgConfig::SDL)
   add_custom_target(frame_runtime
@@ -53,9 +55,3 @@ if(TARGET paxharness)
     USES_TERMINAL)
 endif()
 
-# The scenes must do what they are measured for (all henchmen and particles alive, the worst
-# claim made): a change of the game that broke one would make its figures meaningless.
-if(PAX_TESTS)
-  add_test(NAME frame_scenes_typical COMMAND frame_instructions typical 2)
-  add_test(NAME frame_scenes_worst COMMAND frame_instructions worst 2)
-endif()

@@ -9,10 +9,10 @@
 # One boot, the 400x240 framebuffer, OSS sound playing, -m 48: the test variant with the test
 # player in it needs more than the shipped game's 14 MiB, and in -m 32 the kernel's OOM killer
 # ended the game at 16 MiB (the shipped game's own run in -m 32 is tests/handheld/'s):
-#   1. a whole game played by the test player (tests/wholegame_bot.cpp, "lose-after=3": three
+#   1. a whole game played by the test player (tests/bots/wholegame_bot.cpp, "lose-after=3": three
 #      levels won, then the game lost, back to the title) in the test variant through the
 #      package's launcher, on the virtual clock (SDL_Delay does not sleep); the frame timer bot
-#      (bench/frame_timer_bot.cpp) takes each frame's own work on the guest's monotonic clock,
+#      (tests/bots/frame_timer_bot.cpp) takes each frame's own work on the guest's monotonic clock,
 #      the player's planning left out
 #   2. frame_bench's two scenes (bench/frame_guest.cpp): typical (500 particles) and worst
 #      (10 000 particles and the largest claim), 50 frames each

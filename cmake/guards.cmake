@@ -6,7 +6,7 @@
 # All of them are multiplied by PAX_GUARD_SCALE, which the console stage raises for runs under
 # emulation, and the tests get the factor in their environment, so that the guards inside them
 # (the whole-program runner's, the harness's, the scripts' own) scale the same way.
-# BUILD/guards.txt lists every test with its guard; tests/guard_report.sh sets them beside the
+# BUILD/guards.txt lists every test with its guard; tests/support/guard_report.sh sets them beside the
 # times of a run.
 
 if(CMAKE_CROSSCOMPILING_EMULATOR)

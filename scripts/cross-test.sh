@@ -59,7 +59,7 @@ start=$SECONDS
 ctest_log="$CROSS_DIR/ctest.log"
 (cd "$CROSS_DIR" && ctest --output-on-failure -j"$(nproc)" --output-junit junit.xml) 2>&1 | tee "$ctest_log"
 ctest_status=${PIPESTATUS[0]}
-"$PAX_ROOT/tests/guard_report.sh" "$CROSS_DIR"
+"$PAX_ROOT/tests/support/guard_report.sh" "$CROSS_DIR"
 test_seconds=$((SECONDS - start))
 
 # "94% tests passed, 1 tests failed out of 18" gives the counts.

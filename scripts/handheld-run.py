@@ -16,7 +16,7 @@
 #   key KEY MS      the monitor's sendkey KEY, held MS ms of guest time (qemu's key names:
 #                   ret, esc, up...)
 #   until KEY MS TEXT TRIES   presses KEY (held MS ms) until the last "pax-state" line of the
-#                   console (tests/handheld/state_bot.cpp) holds TEXT; at most TRIES presses
+#                   console (tests/bots/state_bot.cpp) holds TEXT; at most TRIES presses
 #   dump FILE       the monitor's screendump into OUT/FILE (a PPM picture)
 # OUT gets console.log (the first serial port), data.bin (the second), sound.wav (the ES1370's
 # output), runs.txt (a line "run N exit STATUS maxrss KIB" per run), files/NAME for every file
@@ -204,7 +204,7 @@ def main():
                     offsets[run] = at
                 elif action == "until":
                     # Presses KEY for HOLD ms until the last "pax-state" line on the console
-                    # (tests/handheld/state_bot.cpp) holds TEXT, at most TRIES times.
+                    # (tests/bots/state_bot.cpp) holds TEXT, at most TRIES times.
                     key, hold, text, tries = rest.split()
                     for _ in range(int(tries)):
                         if text in last_state(console, offsets[run]):

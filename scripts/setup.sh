@@ -7,7 +7,7 @@
 PAX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 PAX_BUILD_PACKAGES="cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev"
-# The Debian package's test (tests/deb_test.sh) builds it with dpkg-buildpackage and debhelper
+# The Debian package's test (tests/deb/deb_test.sh) builds it with dpkg-buildpackage and debhelper
 # (which insist on build-essential) and checks it with lintian and desktop-file-validate.
 PAX_TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick sox xmp valgrind
                    build-essential dpkg-dev debhelper fakeroot lintian desktop-file-utils"

@@ -3,7 +3,8 @@
 // Usage: paxgen DATA_DIR [FILE...]. With file names given (relative paths such as
 // "gfx/atom.bmp"), only those are written. paxgen --icons DIR [FILE...] writes the desktop icons
 // instead (the installed game's menu entry shows them; the game itself reads none). The output
-// is the same bytes on every run.
+// is the same bytes on every run. paxgen --list prints the path of every data file it writes
+// (tools/datafiles.h lists them), one a line.
 
 #include "datafile.h"
 
@@ -21,13 +22,21 @@ static void makeParents(const std::string &path)
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && !strcmp(argv[1], "--list")) {
+        std::vector<DataFile> files;
+        listPictures(files);
+        listSounds(files);
+        for (const DataFile &f : files)
+            printf("%s\n", f.path.c_str());
+        return 0;
+    }
     bool icons = argc >= 2 && !strcmp(argv[1], "--icons");
     if (icons) {
         argv++;
         argc--;
     }
     if (argc < 2) {
-        fprintf(stderr, "usage: %s [--icons] DIR [FILE...]\n", argv[0]);
+        fprintf(stderr, "usage: %s [--icons] DIR [FILE...] | --list\n", argv[0]);
         return 2;
     }
     std::string root = argv[1];

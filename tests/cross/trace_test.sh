@@ -5,7 +5,7 @@
 #   trace_test.sh NATIVE_DIR TARGET_DIR DATA_DIR EMULATOR...
 #
 # NATIVE_DIR and TARGET_DIR are the two build trees: game/paxteron, tests/libpaxharness.so and
-# the two bots, tests/libpaxtracebot.so (random play, cross/trace_bot.cpp) and
+# the two bots, tests/libpaxtracebot.so (random play, tests/bots/trace_bot.cpp) and
 # tests/libpaxwholegamebot.so (the test player, which wins levels by real claims). Both binaries
 # run in DATA_DIR with the dummy drivers and the virtual clock; the target's under EMULATOR.
 # Per run, everything the harness records must match byte for byte: the per-frame trace

@@ -2,6 +2,7 @@
 // stored (key colour, dithering strength); and the list of the desktop's icons.
 
 #include "datafile.h"
+#include "datafiles.h"
 #include "pictures/pictures.h"
 
 // One entry of the list: the painter's canvas reduced to 8 bits and written to the full path.
@@ -16,19 +17,22 @@ static DataFile picture(const std::string &path, Canvas (*paint)(), Key key, flo
 // backgrounds.
 void listPictures(std::vector<DataFile> &files)
 {
-    files.push_back(picture("gfx/ravodiduz_16x16.bmp", paintFont, KEY_RED, 0));
-    files.push_back(picture("gfx/atom.bmp", paintAtom, KEY_BLACK, 12));
-    files.push_back(picture("gfx/logo.bmp", paintLogo, KEY_BLACK, 8));
-    files.push_back(picture("gfx/text.bmp", paintMenu, KEY_WHITE, 0));
-    files.push_back(picture("gfx/boss.bmp", paintBoss, KEY_BLACK, 12));
-    files.push_back(picture("gfx/fire.bmp", paintFire, KEY_BLACK, 12));
-    files.push_back(picture("gfx/farmgirl.bmp", paintFarmGirl, KEY_NONE, 14));
-    files.push_back(DataFile{"gfx/icon.bmp", [](const std::string &full) {
+    // How each of DATA_PICTURES is painted and stored, in that list's order.
+    static const struct {
+        Canvas (*paint)();
+        Key key;
+        float dither;
+    } PICTURES[] = {{paintFont, KEY_RED, 0},      {paintAtom, KEY_BLACK, 12}, {paintLogo, KEY_BLACK, 8},
+                    {paintMenu, KEY_WHITE, 0},    {paintBoss, KEY_BLACK, 12}, {paintFire, KEY_BLACK, 12},
+                    {paintFarmGirl, KEY_NONE, 14}};
+    static_assert(DATA_COUNT(PICTURES) == DATA_COUNT(DATA_PICTURES), "one painter per picture");
+    for (size_t i = 0; i < DATA_COUNT(PICTURES); i++)
+        files.push_back(picture(DATA_PICTURES[i], PICTURES[i].paint, PICTURES[i].key, PICTURES[i].dither));
+    files.push_back(DataFile{DATA_ICON, [](const std::string &full) {
                                  return saveIndexed(full, paintIcon(32), KEY_BLACK, 0);
                              }});
-    for (int n = 1; n <= 10; n++) {
-        std::string path = "gfx/b/background" + std::to_string(n) + ".bmp";
-        files.push_back(DataFile{path, [n](const std::string &full) {
+    for (int n = 1; n <= (int)DATA_COUNT(DATA_BACKGROUNDS); n++) {
+        files.push_back(DataFile{DATA_BACKGROUNDS[n - 1], [n](const std::string &full) {
                                      return saveIndexed(full, paintBackground(n), KEY_NONE, 14);
                                  }});
     }

@@ -1,0 +1,12 @@
+# The device build's checks that run on this machine (scripts/device-test.sh): the device
+# runtime's rand() against the C library's own, and the two programs whose output the device's
+# software floating point and its sin/cos must reproduce bit for bit.
+#
+# The rand test links the C library's own rand(), not the scripted one of the unit tests.
+add_executable(device_rand_test ${CMAKE_CURRENT_LIST_DIR}/rand_test.cpp)
+target_link_libraries(device_rand_test PRIVATE GTest::gtest GTest::gtest_main pthread)
+add_test(NAME device_rand_test COMMAND device_rand_test)
+set_tests_properties(device_rand_test PROPERTIES LABELS unit)
+
+add_executable(libm_check ${CMAKE_CURRENT_LIST_DIR}/libm_check.cpp)
+add_executable(softfp_check ${CMAKE_CURRENT_LIST_DIR}/softfp_check.cpp)

@@ -1,5 +1,0 @@
-# Levels, rules and screens: the level table and set-up, the play rules and the level-over
-# sequence; the sprites and the game screens.
-set(S ${CMAKE_CURRENT_SOURCE_DIR}/support)
-pax_unit_test(rules_test ${CMAKE_CURRENT_SOURCE_DIR}/rules_test.cpp ${S}/virtual_clock.cpp ${S}/mixer_log.cpp)
-pax_unit_test(screens_test ${CMAKE_CURRENT_SOURCE_DIR}/screens_test.cpp ${S}/virtual_clock.cpp ${S}/blit_log.cpp)
