@@ -54,23 +54,24 @@ binary=$(cd "$root/usr/lib/games/paxteron" && pwd -P)/paxteron
 
 # Starts LAUNCHER from another folder with ENV ("NAME=value" or "-u NAME") and the audio driver
 # AUDIO; checks the game's folder, PAXTERON_SCALE (SCALE), its output passing through, SIGTERM's
-# status 0, and after a driver that cannot open one line and a start with the dummy driver.
+# status 0, and after a driver that cannot open the game's own line and its playing on silently
+# in the same start (the game keeps the driver it was given in its environment).
 check_launch() {
-    local what=$1 launcher=$2 env=$3 scale=$4 audio=${5:-dummy} notice="" driver=dummy got
+    local what=$1 launcher=$2 env=$3 scale=$4 audio=${5:-dummy} notice="" got
     [ "$audio" = dummy ] || notice="no sound device: playing without sound"
     # shellcheck disable=SC2086
     (cd "$work/elsewhere" && env $env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER="$audio" LSAN_OPTIONS="$pax_lsan" \
         "$launcher") >"$work/out" 2>"$work/err" &
     pid=$!
-    poll "$waits" sdl_started "$binary" "=$driver" || never_started "$what"
+    poll "$waits" sdl_started "$binary" "=$audio" || never_started "$what"
     [ "$(readlink "/proc/$game/cwd")" = "$data_dir" ] || fail "$what: the game runs in $(readlink "/proc/$game/cwd"), not in $data_dir"
     got=$(env_of "$game" PAXTERON_SCALE) && [ "$got" = "$scale" ] || fail "$what: the game got PAXTERON_SCALE${got:- unset}, expected PAXTERON_SCALE${scale:- unset}"
     # The video is set, so the game has written its line: it shows while the game still runs.
     grep -qx "Wrapper SDL_SetVideoMode!" "$work/out" || fail "$what: the game's output did not pass through while it ran: '$(cat "$work/out")'"
     term_game "$what" "$game"
     [ "$(cat "$work/err")" = "$notice" ] || fail "$what: standard error is '$(cat "$work/err")', expected '$notice'"
-    [ "$audio" = dummy ] || [ "$(cat "$work/out")" = "$(printf 'Wrapper SDL_SetVideoMode!\nUnable to open audio!\nWrapper SDL_SetVideoMode!')" ] ||
-        fail "$what: standard output is not the game's two starts: '$(cat "$work/out")'"
+    [ "$audio" = dummy ] || [ "$(cat "$work/out")" = "$(printf 'Wrapper SDL_SetVideoMode!\nUnable to open audio!')" ] ||
+        fail "$what: standard output is not the game's one start: '$(cat "$work/out")'"
     echo "$what: the game ran in the data folder with PAXTERON_SCALE${scale:- unset}${notice:+, after $notice}; status 0"
 }
 mkdir -p "$work/links" "$work/elsewhere"
@@ -83,7 +84,7 @@ a number, kept|$root/usr/games/paxteron|PAXTERON_SCALE=2|=2|
 through a symbolic link|$work/links/paxteron|-u PAXTERON_SCALE|=auto|
 no sound device|$root/usr/games/paxteron|-u PAXTERON_SCALE|=auto|nosuch
 EOF
-# A start that fails otherwise is not retried: the video driver refused, the game's status and
+# A start that fails otherwise plays on in no way: the video driver refused, the game's status and
 # its own line about the display as they are, nothing of the launcher's.
 status=0 && (cd "$work/elsewhere" && SDL_VIDEODRIVER=nosuch SDL_AUDIODRIVER=nosuch "$root/usr/games/paxteron") >"$work/out" 2>"$work/err" || status=$?
 [ "$status" = 255 ] || fail "no video: the launcher's status is $status, not the game's 255"
