@@ -12,7 +12,7 @@
 #   - musl, the C library, static
 #   - SDL 1.2.15 with the framebuffer console video and OSS audio, and the dummy drivers
 #   - libmikmod and SDL_mixer, playing the MOD music
-#   - libpaxrt (platform/device/runtime/): the desktop C library's rand() sequence and its sin, cos and
+#   - libpaxrt (platform/static/runtime/): the desktop C library's rand() sequence and its sin, cos and
 #     sincos (glibc's own code), and the C++ allocation operators; and libpaxtree, the C++
 #     library's tree routines for the test program
 # then builds the game against it, linked fully static, and packs BUILD_DIR/
@@ -62,7 +62,7 @@ CXX_HEADERS=$(ls -d /usr/mipsel-linux-gnu/include/c++/* 2>/dev/null | sort -V | 
 
 # What the finished runtime was made from; a different key rebuilds it.
 runtime_key() {
-    find "$SCRIPT" "$PAX_ROOT/scripts/deb-src.sh" "$TOOLCHAIN_FILE" "$PAX_ROOT/platform/device/runtime" -type f | sort | xargs sha256sum | cut -d' ' -f1
+    find "$SCRIPT" "$PAX_ROOT/scripts/deb-src.sh" "$TOOLCHAIN_FILE" "$PAX_ROOT/platform/static/runtime" -type f | sort | xargs sha256sum | cut -d' ' -f1
     "$CC_BASE" -dumpmachine
     "$CC_BASE" -dumpfullversion
     echo "glibc $GLIBC_VERSION"
@@ -224,14 +224,14 @@ EOF
     chmod +x "$RT/bin/mipsel-device-gcc" "$RT/bin/mipsel-device-g++"
 }
 
-# glibc's double-precision sin, cos and sincos (platform/device/runtime/glibc-libm/README says why),
+# glibc's double-precision sin, cos and sincos (platform/static/runtime/glibc-libm/README says why),
 # under names of their own; sin_cos.c, compiled with the rest of libpaxrt, gives them theirs.
 build_glibc_libm() {
     local src="$WORK/glibc/sysdeps/ieee754/dbl-64" obj="$WORK/glibc-libm" f
     rm -rf "$obj"
     mkdir -p "$obj"
     for f in s_sin s_sincos branred sincostab; do
-        "$RT/bin/mipsel-device-gcc" -O2 -g -std=gnu11 -I"$PAX_ROOT/platform/device/runtime/glibc-libm" -I"$src" \
+        "$RT/bin/mipsel-device-gcc" -O2 -g -std=gnu11 -I"$PAX_ROOT/platform/static/runtime/glibc-libm" -I"$src" \
             -D__sin=pax_glibc_sin -D__cos=pax_glibc_cos -D__sincos=pax_glibc_sincos \
             -D__branred=pax_glibc_branred -D__sincostab=pax_glibc_sincostab \
             -c "$src/$f.c" -o "$obj/$f.o" || return 1
@@ -243,7 +243,7 @@ build_paxrt() {
     rm -rf "$obj"
     mkdir -p "$obj"
     cp "$WORK"/glibc-libm/*.o "$obj/"
-    for f in "$PAX_ROOT"/platform/device/runtime/*.c "$PAX_ROOT"/platform/device/runtime/*.cpp "$PAX_ROOT"/platform/device/runtime/glibc-libm/*.c; do
+    for f in "$PAX_ROOT"/platform/static/runtime/*.c "$PAX_ROOT"/platform/static/runtime/*.cpp "$PAX_ROOT"/platform/static/runtime/glibc-libm/*.c; do
         [ -f "$f" ] || continue
         case $f in
             *.c) "$RT/bin/mipsel-device-gcc" -O2 -g -Wall -Wextra -Werror -c "$f" -o "$obj/$(basename "$f").o" || return 1 ;;
