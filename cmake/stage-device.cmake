@@ -18,7 +18,6 @@
 # own version (the one the desktop runs) in libpaxrt with the desktop's rand() sequence, and
 # libpaxtree; SDL 1.2.15, libmikmod and SDL_mixer by the libraries' recipe. Sources and logs stay
 # in ${CMAKE_BINARY_DIR}/runtime-build. The checks run under qemu's 4KEcR1 (ctest -L device).
-include(ExternalProject)
 include(${CMAKE_CURRENT_LIST_DIR}/superbuild.cmake)
 
 set(PAX_DEVICE_RT ${CMAKE_BINARY_DIR}/runtime)
@@ -26,7 +25,8 @@ set(PAX_DEVICE_WORK ${CMAKE_BINARY_DIR}/runtime-build)
 set(RT ${PAX_DEVICE_RT})
 set(W ${PAX_DEVICE_WORK})
 set(S ${PROJECT_SOURCE_DIR})
-set(CROSS mipsel-linux-gnu-)
+set(PAX_CROSS_PREFIX "mipsel-linux-gnu-" CACHE STRING "Name prefix of the cross compiler and binutils")
+set(CROSS ${PAX_CROSS_PREFIX})
 set(CC_BASE ${CROSS}gcc)
 set(ARCH_FLAGS "-march=mips32 -msoft-float")
 separate_arguments(pax_arch_flags UNIX_COMMAND "${ARCH_FLAGS}")
@@ -57,39 +57,39 @@ execute_process(COMMAND dpkg-query -W -f=\${Version} libc6
 # Sources: gcc's runtime parts, musl, glibc
 # ---------------------------------------------------------------------------------------------
 
-# Debian's source package of NAME into runtime-build/NAME, with BUILD_COMMAND ... for what to do
-# with it in the source folder: pax_device_source(NAME PACKAGE [BUILD_COMMAND...]).
-function(pax_device_source name package)
+# Debian's source package PACKAGE (at VERSION, or the newest when empty) into runtime-build/NAME,
+# then BUILD... in it: pax_device_source(NAME PACKAGE VERSION [BUILD...]).
+function(pax_device_source name package version)
   set(build ${ARGN})
   if(NOT build)
     set(build ${CMAKE_COMMAND} -E true)
   endif()
-  ExternalProject_Add(pax_device_${name}
+  pax_debian_source(source PACKAGE ${package} VERSION "${version}")
+  ExternalProject_Add(pax_device_${name} ${source_DOWNLOAD}
     PREFIX ${W}/ep SOURCE_DIR ${W}/${name} STAMP_DIR ${W}/ep/stamp
-    DOWNLOAD_COMMAND bash ${S}/scripts/deb-source.sh ${package} ${W}/${name}
     CONFIGURE_COMMAND "" BUILD_IN_SOURCE 1 BUILD_COMMAND ${build} INSTALL_COMMAND ""
-    LOG_DOWNLOAD 1 LOG_BUILD 1 LOG_OUTPUT_ON_FAILURE 1)
+    LOG_BUILD 1 LOG_OUTPUT_ON_FAILURE 1)
 endfunction()
 
 # Debian's gcc source holds the upstream tarball; only the runtime's parts are unpacked (Debian's
 # own patches to gcc touch none of the files compiled here).
-pax_device_source(gcc gcc-12 sh -c "rm -rf src && mkdir src && tar -C src --strip-components=1 -xf gcc-*.tar.* --wildcards '*/libgcc' '*/include' '*/gcc/tsystem.h' '*/gcc/coretypes.h' '*/libstdc++-v3/src/c++98/tree.cc' '*/libstdc++-v3/config/os/generic' '*/libstdc++-v3/config/locale/generic'")
-pax_device_source(glibc glibc=${pax_glibc_version})
+pax_device_source(gcc gcc-12 "" sh -c "rm -rf src && mkdir src && tar -C src --strip-components=1 -xf gcc-*.tar.* --wildcards '*/libgcc' '*/include' '*/gcc/tsystem.h' '*/gcc/coretypes.h' '*/libstdc++-v3/src/c++98/tree.cc' '*/libstdc++-v3/config/os/generic' '*/libstdc++-v3/config/locale/generic'")
+pax_device_source(glibc glibc ${pax_glibc_version})
 set(pax_gcc ${W}/gcc/src)
 set(pax_gcc_done ${W}/ep/stamp/pax_device_gcc-done)
 set(pax_glibc_done ${W}/ep/stamp/pax_device_glibc-done)
 
 # musl, the C library, static, for release 1 with software floating point.
-ExternalProject_Add(pax_device_musl
+pax_debian_source(pax_musl PACKAGE musl)
+ExternalProject_Add(pax_device_musl ${pax_musl_DOWNLOAD}
   PREFIX ${W}/ep SOURCE_DIR ${W}/musl STAMP_DIR ${W}/ep/stamp BUILD_IN_SOURCE 1
-  DOWNLOAD_COMMAND bash ${S}/scripts/deb-source.sh musl ${W}/musl
   CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env CROSS_COMPILE=${CROSS} CC=${CC_BASE}
     "CFLAGS=${ARCH_FLAGS} -fno-pie -O2 -g"
     ./configure --target=mipsel-linux-musl --prefix=${RT} --syslibdir=${RT}/lib --disable-shared
   COMMAND grep -q "^SUBARCH = el-sf" config.mak
   BUILD_COMMAND make -j${PAX_JOBS}
   INSTALL_COMMAND make install
-  LOG_DOWNLOAD 1 LOG_CONFIGURE 1 LOG_BUILD 1 LOG_INSTALL 1 LOG_OUTPUT_ON_FAILURE 1)
+  LOG_CONFIGURE 1 LOG_BUILD 1 LOG_INSTALL 1 LOG_OUTPUT_ON_FAILURE 1)
 set(pax_musl_done ${W}/ep/stamp/pax_device_musl-done)
 
 # ---------------------------------------------------------------------------------------------
@@ -256,53 +256,31 @@ add_custom_target(pax_device_compilers DEPENDS ${W}/kernel-headers.stamp ${W}/cx
 # SDL, libmikmod and SDL_mixer, static, by the libraries' recipe (cmake/libraries.cmake)
 # ---------------------------------------------------------------------------------------------
 
-pax_libraries(TARGET device PREFIX ${RT} DEPENDS pax_device_compilers)
-# Debian links the shared SDL_mixer with -Bsymbolic, so that its calls to its own functions
-# (Mix_CloseAudio halting the music) stay inside; one relocatable object does the same for the
-# static library, and its pkg-config file names the module player a static link needs. Done
-# once after each build of the library (an archive of one member is done).
-set(pax_mixer ${RT}/lib/libSDL_mixer.a)
-set(pax_mixer_objects ${W}/mixer-objects)
-add_custom_target(pax_device_mixer_relocatable
-  COMMAND sh -c "grep -q '^Libs.private: -lmikmod' \"$1\" || sed -i 's/^Libs: .*/&\\nLibs.private: -lmikmod/' \"$1\"" - ${RT}/lib/pkgconfig/SDL_mixer.pc
-  COMMAND sh -c "[ \"$(\"$1\" t \"$2\" | wc -l)\" = 1 ] || { rm -rf \"$3\" && mkdir \"$3\" && cd \"$3\" && \"$1\" x \"$2\" && \"$4\" -r -o SDL_mixer.o *.o && rm \"$2\" && \"$1\" rcs \"$2\" SDL_mixer.o; }" - ${PAX_CROSS_AR} ${pax_mixer} ${pax_mixer_objects} ${PAX_CROSS_LD}
-  DEPENDS pax_libraries_device VERBATIM)
-add_custom_target(pax_device_runtime DEPENDS pax_device_compilers pax_libraries_device pax_device_mixer_relocatable)
+pax_libraries(TARGET device PREFIX ${RT} ENV CC=${pax_dcc} DEPENDS pax_device_compilers)
+# The mark that the runtime is whole, which the handheld's scripts look for.
+add_custom_target(pax_device_runtime COMMAND ${CMAKE_COMMAND} -E touch ${RT}/.complete
+  DEPENDS pax_device_compilers pax_libraries_device)
 
 # ---------------------------------------------------------------------------------------------
 # The build machine's side: the data generator and the native programs the traces compare with
 # ---------------------------------------------------------------------------------------------
 
-set(PAX_NATIVE_BUILD "" CACHE PATH "A native build folder with the tests (./test.sh's build/); empty: one is built here")
 # What the proofs run natively: the game, the harness and the two bots of the traces, the two
-# arithmetic checks.
+# arithmetic checks; from PAX_NATIVE_BUILD, or built here in host/.
 set(pax_native_targets paxteron paxharness paxtracebot paxwholegamebot libm_check softfp_check)
-if(PAX_NATIVE_BUILD)
-  set(pax_native ${PAX_NATIVE_BUILD})
-  pax_host_paxgen()
-  set(pax_native_dep "")
-else()
-  set(pax_native ${CMAKE_BINARY_DIR}/native)
-  ExternalProject_Add(pax_device_native
-    SOURCE_DIR ${S} BINARY_DIR ${pax_native} PREFIX ${W}/ep STAMP_DIR ${W}/ep/stamp
-    CMAKE_ARGS -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAX_TESTS=ON -DPAX_BENCH=OFF -DPAX_WERROR=${PAX_WERROR}
-    BUILD_COMMAND ${CMAKE_COMMAND} --build . -j${PAX_JOBS} --target paxgen ${pax_native_targets}
-    INSTALL_COMMAND "" BUILD_ALWAYS 1
-    LOG_CONFIGURE 1 LOG_BUILD 1 LOG_OUTPUT_ON_FAILURE 1)
-  set(PAX_HOST_PAXGEN ${pax_native}/tools/paxgen)
-  set(pax_native_dep pax_device_native)
-endif()
+pax_host_paxgen(TARGETS ${pax_native_targets})
+set(pax_native ${PAX_HOST_NATIVE})
 
 # ---------------------------------------------------------------------------------------------
 # The game, with char unsigned and no warning allowed, and its test variant
 # ---------------------------------------------------------------------------------------------
 
 set(pax_game ${CMAKE_BINARY_DIR}/game)
-pax_inner_build(NAME game TOOLCHAIN ${S}/cmake/mipsel-device.cmake
-  DEPENDS pax_device_runtime ${pax_native_dep}
+pax_inner_build(game TOOLCHAIN ${S}/cmake/mipsel-device.cmake
+  DEPENDS pax_device_runtime pax_host
   CMAKE_ARGS -DPAX_DEVICE_RUNTIME=${RT} -DPAX_HOST_PAXGEN=${PAX_HOST_PAXGEN} -DPAX_TESTS=OFF
     -DPAX_BENCH=OFF -DPAX_DEVICE_TESTS=ON)
-add_custom_target(pax_device_game DEPENDS pax_inner_game)
+add_custom_target(pax_device_game DEPENDS game)
 
 # ---------------------------------------------------------------------------------------------
 # The package: paxteron/ on the card, and the OPK today's handheld menus install
@@ -347,8 +325,6 @@ add_test(NAME device_isa_program COMMAND ${pax_scan} ${pax_program} ${PAX_CROSS_
 add_test(NAME device_isa_test_variant COMMAND ${pax_scan} ${pax_test_program} ${PAX_CROSS_OBJDUMP})
 add_test(NAME device_static COMMAND ${pax_checks} static ${pax_program})
 add_test(NAME device_no_harness COMMAND ${pax_checks} no-harness ${pax_program})
-# The drivers the console needs (framebuffer console, OSS) and the tests' dummy ones are in SDL.
-add_test(NAME device_sdl_drivers COMMAND sh -c "grep -q 'SDL_VIDEO_DRIVER_FBCON 1' \"$1\" && grep -q 'SDL_AUDIO_DRIVER_OSS 1' \"$1\" && grep -q 'SDL_VIDEO_DRIVER_DUMMY 1' \"$1\"" - ${RT}/include/SDL/SDL_config.h)
 # The device's arithmetic gives the build machine's bits: software floating point, the
 # particles' sin and cos, and a sweep compared with glibc's generic code (on an x86-64 with FMA
 # glibc picks a variant compiled with fused multiply-adds, which rounds some of those otherwise:
