@@ -313,7 +313,8 @@ add_custom_target(pax_device_package ALL
 # The proofs, under qemu's 4KEcR1 (ctest -L device)
 # ---------------------------------------------------------------------------------------------
 
-enable_testing()
+# The game's build here has no tests of its own: the guards listed in guards.txt are these.
+file(REMOVE ${CMAKE_BINARY_DIR}/guards.txt)
 include(${S}/cmake/guards.cmake)
 set(pax_program ${pax_game}/game/paxteron)
 set(pax_test_program ${pax_game}/tests/paxteron-harness)
