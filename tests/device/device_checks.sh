@@ -3,19 +3,13 @@
 # from the device stage (cmake/stage-device.cmake), under user-mode emulation of a MIPS32
 # release 1 CPU without a floating-point unit (qemu's 4KEcR1) with no target root.
 #
-#   device_checks.sh static PROGRAM             statically linked MIPS32 (release 1), ELF flags
-#                                               mips32, ABI soft float, nothing dynamic
-#   device_checks.sh no-harness PROGRAM         no symbol or text of the harness or of a bot
-#   device_checks.sh scanner SCAN DEVICE_CC FIXTURE
-#                                               the instruction scanner names release 2's seb and
-#                                               the FPU's mul.d in release 2 code, passes the
-#                                               device's build of the same code
-#   device_checks.sh same PATTERN NATIVE DEVICE [VAR=VALUE...]
-#                                               the lines matching PATTERN that NATIVE prints (run
-#                                               here with the VARs) and DEVICE prints (emulated)
-#   device_checks.sh memory TEST_PROGRAM MEMORY_BOT DATA_DIR
-#                                               a whole game by the memory bot, its peak resident
-#                                               memory as a figure
+#   device_checks.sh static PROGRAM                 static, MIPS32 release 1, soft float
+#   device_checks.sh no-harness PROGRAM             nothing of the harness or of a bot in it
+#   device_checks.sh scanner SCAN DEVICE_CC FIXTURE the scanner rejects release 2 and FPU code
+#                                                   and passes the device's build of the same
+#   device_checks.sh same PATTERN NATIVE DEVICE [VAR=VALUE...]   NATIVE (here, with the VARs)
+#                                                   and DEVICE print the same lines of PATTERN
+#   device_checks.sh memory TEST_PROGRAM MEMORY_BOT DATA_DIR     a whole game; its memory
 # Tools: PAX_QEMU (qemu-mipsel), the cross binutils by their mipsel-linux-gnu- names.
 set -u -o pipefail
 
@@ -26,13 +20,9 @@ trap 'rm -rf "$WORK"' EXIT
 
 # Statically linked, MIPS32 release 1, soft float, nothing dynamic; the size as a figure.
 static() {
-    local what flags abi segments
-    what=$(file -b "$1")
-    flags=$(${CROSS}readelf -h "$1" | sed -n 's/^ *Flags: *//p')
-    abi=$(${CROSS}readelf -A "$1")
-    segments=$(${CROSS}readelf -lW "$1")
-    echo "file: $what"
-    echo "ELF flags: $flags; $(grep "FP ABI" <<<"$abi" | head -1)"
+    local what=$(file -b "$1") flags=$(${CROSS}readelf -h "$1" | sed -n 's/^ *Flags: *//p')
+    local abi=$(${CROSS}readelf -A "$1") segments=$(${CROSS}readelf -lW "$1")
+    printf 'file: %s\nELF flags: %s; %s\n' "$what" "$flags" "$(grep "FP ABI" <<<"$abi" | head -1)"
     ${CROSS}strip -o "$WORK/stripped" "$1" &&
         echo "figures: program $(stat -c %s "$WORK/stripped") bytes stripped (as packed), $(stat -c %s "$1") with debug information"
     [[ $what == *"statically linked"* ]] && [[ $what == *"MIPS32"* ]] && [[ $what != *"MIPS32 rel"* ]] &&
@@ -42,8 +32,7 @@ static() {
 
 # Nothing of the harness, the bots or the C++ pieces of the test variant in the program.
 no-harness() {
-    local found
-    found=$(${CROSS}nm "$1" | grep -E "paxharness|tracebot_|wholegamebot_|memorybot_|__wrap_SDL_GetTicks|__wrap_rand|botDecide|_Rb_tree")
+    local found=$(${CROSS}nm "$1" | grep -E "paxharness|tracebot_|wholegamebot_|memorybot_|__wrap_SDL_GetTicks|__wrap_rand|botDecide|_Rb_tree")
     [ -z "$found" ] || { head -5 <<<"$found"; return 1; }
     ${CROSS}strip -o "$WORK/shipped" "$1" && ! grep -q "paxharness" "$WORK/shipped"
 }
