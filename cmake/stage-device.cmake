@@ -76,8 +76,9 @@ endfunction()
 pax_device_source(gcc gcc-12 "" sh -c "rm -rf src && mkdir src && tar -C src --strip-components=1 -xf gcc-*.tar.* --wildcards '*/libgcc' '*/include' '*/gcc/tsystem.h' '*/gcc/coretypes.h' '*/libstdc++-v3/src/c++98/tree.cc' '*/libstdc++-v3/config/os/generic' '*/libstdc++-v3/config/locale/generic'")
 pax_device_source(glibc glibc ${pax_glibc_version})
 set(pax_gcc ${W}/gcc/src)
-set(pax_gcc_done ${W}/ep/stamp/pax_device_gcc-done)
-set(pax_glibc_done ${W}/ep/stamp/pax_device_glibc-done)
+# A step that reads a source tree depends on its stamp and waits for its project.
+set(pax_gcc_done ${W}/ep/stamp/pax_device_gcc-done pax_device_gcc)
+set(pax_glibc_done ${W}/ep/stamp/pax_device_glibc-done pax_device_glibc)
 
 # musl, the C library, static, for release 1 with software floating point.
 pax_debian_source(pax_musl PACKAGE musl)
@@ -90,7 +91,7 @@ ExternalProject_Add(pax_device_musl ${pax_musl_DOWNLOAD}
   BUILD_COMMAND make -j${PAX_JOBS}
   INSTALL_COMMAND make install
   LOG_CONFIGURE 1 LOG_BUILD 1 LOG_INSTALL 1 LOG_OUTPUT_ON_FAILURE 1)
-set(pax_musl_done ${W}/ep/stamp/pax_device_musl-done)
+set(pax_musl_done ${W}/ep/stamp/pax_device_musl-done pax_device_musl)
 
 # ---------------------------------------------------------------------------------------------
 # The compiler driver's settings for the device: the specs and the two compilers
@@ -120,7 +121,7 @@ add_custom_command(OUTPUT ${W}/kernel-headers.stamp
   ${pax_copy_kernel}
   COMMAND ${CMAKE_COMMAND} -E copy ${S}/platform/device/soundcard.h ${RT}/include/sys/soundcard.h
   COMMAND ${CMAKE_COMMAND} -E touch ${W}/kernel-headers.stamp
-  DEPENDS ${pax_musl_done} pax_device_musl ${S}/platform/device/soundcard.h VERBATIM)
+  DEPENDS ${pax_musl_done} ${S}/platform/device/soundcard.h VERBATIM)
 
 # The C++ headers for musl: the cross compiler's own templates, with the target part configured
 # for musl instead of glibc. The C++ library proper is never linked; only templates, the C
@@ -142,7 +143,7 @@ add_custom_command(OUTPUT ${W}/cxx-headers.stamp
   COMMAND sed -i "s@^# define _GLIBCXX_EXTERN_TEMPLATE 1$@# define _GLIBCXX_EXTERN_TEMPLATE 0@" ${pax_cxx_config}
   COMMAND sh -c "! grep -qE '^#define (${pax_cxx_musl_lacks}) 1' \"$1\" && grep -q '^# define _GLIBCXX_EXTERN_TEMPLATE 0$' \"$1\"" - ${pax_cxx_config}
   COMMAND ${CMAKE_COMMAND} -E touch ${W}/cxx-headers.stamp
-  DEPENDS ${pax_gcc_done} pax_device_gcc VERBATIM)
+  DEPENDS ${pax_gcc_done} VERBATIM)
 
 # ---------------------------------------------------------------------------------------------
 # The compiler's runtime: libgcc's routines for release 1 and software floating point
