@@ -194,12 +194,18 @@ foreach(f ${pax_libgcc2_funcs} ${pax_softfp_funcs})
     DEPENDS ${pax_compiler_ready} ${pax_gcc_done} VERBATIM)
   list(APPEND pax_libgcc_objects ${pax_libgcc_obj}/${f}.o)
 endforeach()
-# The archives list their members by name, as they always have: the link takes them in that order.
-list(SORT pax_libgcc_objects)
-add_custom_command(OUTPUT ${RT}/lib/libgcc.a
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${RT}/lib/libgcc.a
-  COMMAND ${PAX_CROSS_AR} rcs ${RT}/lib/libgcc.a ${pax_libgcc_objects}
-  DEPENDS ${pax_libgcc_objects} VERBATIM)
+
+# The runtime's static library NAME from OBJECTS: pax_device_archive(NAME OBJECT...). Its members
+# are listed by name, as they always have been: the link takes them in that order.
+function(pax_device_archive name)
+  set(objects ${ARGN})
+  list(SORT objects)
+  add_custom_command(OUTPUT ${RT}/lib/${name}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${RT}/lib/${name}
+    COMMAND ${PAX_CROSS_AR} rcs ${RT}/lib/${name} ${objects}
+    DEPENDS ${objects} VERBATIM)
+endfunction()
+pax_device_archive(libgcc.a ${pax_libgcc_objects})
 
 # ---------------------------------------------------------------------------------------------
 # libpaxrt (platform/static/runtime/) and libpaxtree
@@ -234,18 +240,13 @@ foreach(f ${pax_rt_sources})
     DEPENDS ${pax_compiler_ready} ${W}/cxx-headers.stamp ${f} ${pax_libm_headers} VERBATIM)
   list(APPEND pax_paxrt_objects ${pax_paxrt_obj}/${name}.o)
 endforeach()
-list(SORT pax_paxrt_objects)
-add_custom_command(OUTPUT ${RT}/lib/libpaxrt.a
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${RT}/lib/libpaxrt.a
-  COMMAND ${PAX_CROSS_AR} rcs ${RT}/lib/libpaxrt.a ${pax_paxrt_objects}
-  DEPENDS ${pax_paxrt_objects} VERBATIM)
+pax_device_archive(libpaxrt.a ${pax_paxrt_objects})
 # The test program's std::map (the harness's) needs the C++ library's red-black tree routines,
 # and nothing else of it: they come from gcc's sources, in a library of their own.
-add_custom_command(OUTPUT ${RT}/lib/libpaxtree.a
+add_custom_command(OUTPUT ${pax_paxrt_obj}/tree.o
   COMMAND ${pax_dcxx} -O2 -g -c ${pax_gcc}/libstdc++-v3/src/c++98/tree.cc -o ${pax_paxrt_obj}/tree.o
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${RT}/lib/libpaxtree.a
-  COMMAND ${PAX_CROSS_AR} rcs ${RT}/lib/libpaxtree.a ${pax_paxrt_obj}/tree.o
   DEPENDS ${pax_compiler_ready} ${W}/cxx-headers.stamp ${pax_gcc_done} VERBATIM)
+pax_device_archive(libpaxtree.a ${pax_paxrt_obj}/tree.o)
 file(MAKE_DIRECTORY ${pax_paxrt_obj})
 
 # The compilers, musl, libgcc and libpaxrt: enough to link a program, which the libraries'
