@@ -267,9 +267,10 @@ add_custom_target(pax_device_runtime COMMAND ${CMAKE_COMMAND} -E touch ${RT}/.co
 # The build machine's side: the data generator and the native programs the traces compare with
 # ---------------------------------------------------------------------------------------------
 
-# What the proofs run natively: the game, the harness and the two bots of the traces, the two
-# arithmetic checks; from PAX_NATIVE_BUILD, or built here in host/.
-set(pax_native_targets paxteron paxharness paxtracebot paxwholegamebot libm_check softfp_check)
+# What the proofs run natively: the game, the harness and the two bots of the traces, the
+# arithmetic and rand() checks; from PAX_NATIVE_BUILD, or built here in host/.
+set(pax_native_targets paxteron paxharness paxtracebot paxwholegamebot libm_check softfp_check
+  rand_check)
 pax_host_paxgen(TARGETS ${pax_native_targets})
 set(pax_native ${PAX_HOST_NATIVE})
 
@@ -336,6 +337,8 @@ add_test(NAME device_softfp COMMAND ${pax_checks} same . ${pax_native}/tests/sof
 add_test(NAME device_libm_angles COMMAND ${pax_checks} same "^step " ${pax_native}/tests/libm_check ${pax_game}/tests/libm_check)
 add_test(NAME device_libm_sweep COMMAND ${pax_checks} same "^(sweep|large) " ${pax_native}/tests/libm_check ${pax_game}/tests/libm_check
   GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA,-FMA4)
+# The desktop's rand() and random() sequences, unseeded and seeded, from libpaxrt.
+add_test(NAME device_rand COMMAND ${pax_checks} same . ${pax_native}/tests/rand_check ${pax_game}/tests/rand_check)
 # The cross trace test's scenarios (title, random play, level-overs, the test player's whole
 # game) with the static test variant: byte-identical traces, mixer logs, screens and output.
 add_test(NAME device_traces COMMAND ${CMAKE_COMMAND} -E env PAX_TARGET_STATIC=1
