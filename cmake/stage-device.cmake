@@ -20,17 +20,16 @@
 # in ${CMAKE_BINARY_DIR}/runtime-build. The checks run under qemu's 4KEcR1 (ctest -L device).
 include(${CMAKE_CURRENT_LIST_DIR}/superbuild.cmake)
 
-set(PAX_DEVICE_RT ${CMAKE_BINARY_DIR}/runtime)
-set(PAX_DEVICE_WORK ${CMAKE_BINARY_DIR}/runtime-build)
-set(RT ${PAX_DEVICE_RT})
-set(W ${PAX_DEVICE_WORK})
+# RT the runtime, W its sources, objects and logs, S this source tree.
+set(RT ${CMAKE_BINARY_DIR}/runtime)
+set(W ${CMAKE_BINARY_DIR}/runtime-build)
 set(S ${PROJECT_SOURCE_DIR})
 set(PAX_CROSS_PREFIX "mipsel-linux-gnu-" CACHE STRING "Name prefix of the cross compiler and binutils")
 set(CROSS ${PAX_CROSS_PREFIX})
 set(CC_BASE ${CROSS}gcc)
 set(ARCH_FLAGS "-march=mips32 -msoft-float")
-separate_arguments(pax_arch_flags UNIX_COMMAND "${ARCH_FLAGS}")
 
+# The cross compiler and the binutils the runtime and the checks use.
 find_program(PAX_CROSS_CC ${CC_BASE} REQUIRED)
 foreach(tool ar ld nm objdump readelf strip)
   string(TOUPPER ${tool} var)
