@@ -15,7 +15,7 @@ mkdir -p fuzz-artifacts
 export ASAN_OPTIONS=detect_leaks=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(dirname "$0")/ubsan.supp
 "$target" -max_total_time="$seconds" -timeout=$((30 * ${PAX_GUARD_SCALE:-1})) -print_final_stats=1 \
-    -artifact_prefix="fuzz-artifacts/$(basename "$target")-" "$corpus" "$seeds" 2>&1 | tail -40
-status=${PIPESTATUS[0]}
+    -artifact_prefix="fuzz-artifacts/$(basename "$target")-" "$corpus" "$seeds" 2>&1
+status=$?
 [ "$status" -eq 0 ] || echo "FAIL: $(basename "$target") found something (status $status; the unit is in $PWD/fuzz-artifacts)"
 exit "$status"
