@@ -1,20 +1,17 @@
 #!/usr/bin/env bash
 # fuzz.sh — the fuzz stage's targets (cmake --preset fuzz: the data checks, then the library
-# calls they guard, everything instrumented) run for longer than its smoke tests, with the
-# figures per file type: executions, coverage and what was found (crashes, sanitizer reports,
-# hangs, running out of memory).
-#
-# usage: [PAX_FUZZ_TARGETS="bmp wav mod"] bench/fuzz.sh [SECONDS] [WORKERS]
+# calls they guard, all instrumented) run longer than its smoke tests, with the figures per file
+# type: executions, coverage and what was found (crashes, sanitizer reports, hangs, running out
+# of memory). Usage: [PAX_FUZZ_TARGETS="bmp wav mod"] bench/fuzz.sh [SECONDS] [WORKERS]
 #   SECONDS  how long each target runs (default 300)
 #   WORKERS  parallel fuzzing processes per target (default 4; the targets run one after the
 #            other, so no more than WORKERS cores are busy)
-#
-# The corpus starts afresh at every run from the stage's seeds (tests/fuzz/seeds.py). Conditions
-# of the figures: -timeout=1 (a unit running over 1 s counts as a hang), libFuzzer's fork mode
-# with WORKERS jobs, crashes, hangs and out-of-memory units counted and skipped rather than
-# stopping the run, leak detection off (SDL keeps its video and audio state until exit). Found
-# units are kept in build-fuzz/artifacts/TARGET/. The exit status is 0 when every target found
-# nothing, 1 otherwise, 2 when the stage could not be built.
+# The corpus starts afresh from the stage's seeds (tests/fuzz/seeds.py). Conditions of the
+# figures: -timeout=1 (a unit over 1 s counts as a hang), libFuzzer's fork mode with WORKERS
+# jobs, crashes, hangs and out-of-memory units counted and skipped rather than stopping the run,
+# leak detection off (SDL keeps its video and audio state until exit). Found units are kept in
+# build-fuzz/artifacts/TARGET/. Exit status: 0 when nothing was found, 1 otherwise, 2 when the
+# stage could not be built.
 set -u -o pipefail
 seconds=${1:-300} workers=${2:-4}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -18,9 +18,8 @@
 # EMULATOR with nothing preloaded, and names the bots as the native side does.
 set -u
 [ $# -ge 4 ] || { echo "usage: $0 NATIVE_DIR TARGET_DIR DATA_DIR EMULATOR..." >&2; exit 2; }
-NATIVE_DIR=$1 TARGET_DIR=$2 DATA_DIR=$3
-shift 3
-EMULATOR=("$@") STATIC=${PAX_TARGET_STATIC:-0}
+NATIVE_DIR=$1 TARGET_DIR=$2 DATA_DIR=$3 STATIC=${PAX_TARGET_STATIC:-0}
+EMULATOR=("${@:4}")
 for d in "$NATIVE_DIR" "$TARGET_DIR"; do
     files="game/paxteron tests/libpaxharness.so tests/libpaxtracebot.so tests/libpaxwholegamebot.so"
     [ "$d" = "$TARGET_DIR" ] && [ "$STATIC" = 1 ] && files="game/paxteron tests/paxteron-harness"

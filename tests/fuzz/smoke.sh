@@ -1,10 +1,7 @@
 #!/usr/bin/env bash
-# smoke.sh — one fuzz target over its seeds, then SECONDS of fuzzing from them; any finding (a
-# crash, a sanitizer report, a unit that hangs or runs out of memory) fails it.
-#
-#   smoke.sh TARGET SEEDS_DIR SECONDS
-#
-# The corpus starts afresh from the seeds; a finding is kept in ./fuzz-artifacts/.
+# smoke.sh TARGET SEEDS_DIR SECONDS — one fuzz target over its seeds, then SECONDS of fuzzing
+# from them; any finding (a crash, a sanitizer report, a unit that hangs or runs out of memory)
+# fails it. The corpus starts afresh from the seeds; a finding is kept in ./fuzz-artifacts/.
 # A unit running beyond 30 s (times PAX_GUARD_SCALE) counts as a hang: a guard, far beyond any.
 set -u
 [ $# -eq 3 ] || { echo "usage: $0 TARGET SEEDS_DIR SECONDS" >&2; exit 2; }
