@@ -47,7 +47,7 @@ run /card/paxteron-test/frame_guest worst-split 20
 run /card/paxteron-test/frame_guest particles 100
 EOF
 start=$SECONDS
-python3 "$PAX_ROOT/scripts/handheld-run.py" --handheld "$HH" --job "$WORK/job" --out "$WORK" --timeout 3600 --memory 48 ||
+python3 "$PAX_ROOT/tests/handheld/board/run.py" --handheld "$HH" --job "$WORK/job" --out "$WORK" --timeout 3600 --memory 48 ||
     { tail -20 "$WORK/console.log"; echo "the benchmark's boot failed" >&2; exit 1; }
 echo "conditions: qemu-system-mipsel (Debian's 7.2 with the timer fix) -M malta -cpu 4KEcR1 -m 48" \
      "-icount shift=2 -rtc clock=vm: 250 M guest instructions per guest second; guest time;" \

@@ -10,13 +10,13 @@
 # (default build-handheld). From Debian's source packages (apt-get source, scripts/deb-src.sh)
 # it builds into HANDHELD_DIR and keeps:
 #   qemu/      qemu-system-mipsel from Debian's qemu, only the mipsel-softmmu target, with one
-#              fix (platform/handheld/qemu-mips-timer-zero-wait.patch: in icount mode a CP0
+#              fix (tests/handheld/board/qemu-mips-timer-zero-wait.patch: in icount mode a CP0
 #              timer compare equal to the count made a zero wait, and the emulator looped
 #              holding its main lock)
-#   kernel/    vmlinux from Debian's linux: malta_defconfig with platform/handheld/kernel.config
+#   kernel/    vmlinux from Debian's linux: malta_defconfig with tests/handheld/board/kernel.config
 #   busybox/   a static busybox from Debian's busybox for the device, with only its shell and
 #              dirname: the launcher paxteron.dge is a shell script
-#   init/      platform/handheld/init.c, static with the device runtime
+#   init/      tests/handheld/board/init.c, static with the device runtime
 #   card.img   the card: an ext2 image (mke2fs -d, no root needed) holding the init, the shell,
 #              paxteron/ unpacked from the device package as a player unpacks it, the OPK
 #              beside it, and paxteron-test/: the same package with the harness-linked test
@@ -25,7 +25,7 @@
 # inputs, the source package's version, the compiler and the shell function that builds it),
 # like the device runtime. At most 8 build jobs.
 #
-# A run (scripts/handheld-run.py, used by the checks and by the demo run here) boots
+# A run (tests/handheld/board/run.py, used by the checks and by the demo run here) boots
 #   qemu-system-mipsel -M malta -cpu 4KEcR1 -m 32 -icount shift=2 -rtc clock=vm
 # with the card as the first IDE disk (its writes thrown away), a job disk beside it, the
 # cirrus framebuffer, an ES1370 captured into a WAV file (-audiodev wav), the console on the
@@ -35,7 +35,7 @@ set -u -o pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 SCRIPT="$PAX_ROOT/scripts/$(basename "${BASH_SOURCE[0]}")"
-PLATFORM="$PAX_ROOT/platform/handheld"
+PLATFORM="$PAX_ROOT/tests/handheld/board"
 CROSS=mipsel-linux-gnu-
 JOBS=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 
@@ -319,6 +319,6 @@ cat >"$OUT/job/keys.txt" <<'EOF'
 1 dump title.ppm
 1 key esc 250
 EOF
-python3 "$PAX_ROOT/scripts/handheld-run.py" --handheld "$HH" --job "$OUT/job" --out "$OUT" --timeout 300 ||
+python3 "$PAX_ROOT/tests/handheld/board/run.py" --handheld "$HH" --job "$OUT/job" --out "$OUT" --timeout 300 ||
     die "the demo run failed (console: $OUT/console.log)"
 say "demo: $(grep -a "pax-init: run" "$OUT/console.log" | tail -1); the title in $OUT/title.ppm, the sound in $OUT/sound.wav"

@@ -68,7 +68,7 @@ source "$PAX_ROOT/tests/support/checks.sh"
 # One boot: boot NAME VIDEO_MODE; the job in WORK/NAME/job, the results in WORK/NAME.
 boot() {
     local name=$1 video=$2 start=$SECONDS
-    python3 "$PAX_ROOT/scripts/handheld-run.py" --handheld "$HH" --job "$WORK/$name/job" \
+    python3 "$PAX_ROOT/tests/handheld/board/run.py" --handheld "$HH" --job "$WORK/$name/job" \
         --out "$WORK/$name" --video "$video" --timeout 900 >"$WORK/$name/run.log" 2>&1
     local status=$?
     echo "handheld: boot $name: $(tail -1 "$WORK/$name/run.log") ($((SECONDS - start)) s)"
