@@ -1,7 +1,7 @@
 # handheld.cmake — the emulated handheld, part of the device stage (cmake/stage-device.cmake
 # includes it): a MIPS32 release 1 board without FPU (qemu's Malta with a 4KEcR1 CPU and
 # 32 MiB), its own kernel, a framebuffer, OSS sound and a keyboard, starting the device package
-# from the card as a player installs it.
+# from the card as a player installs it; and its checks, the ctest tests labelled handheld.
 #
 # Into ${CMAKE_BINARY_DIR}/handheld (the board's folder, which tests/handheld/board/run.py
 # boots), from Debian's source packages (scripts/deb-source.sh), each an ExternalProject whose
@@ -18,6 +18,8 @@
 #                the device package as a player unpacks it, the OPK beside it, and
 #                paxteron-test/: the same package with the harness-linked test variant as its
 #                program (for the checks)
+# The checks compare the guest with a native build: PAX_NATIVE_BUILD when it names one (built
+# with its tests), else the stage's own build of this tree for the build machine.
 
 set(PAX_HANDHELD_DIR ${CMAKE_BINARY_DIR}/handheld)
 set(pax_board ${PROJECT_SOURCE_DIR}/tests/handheld/board)
@@ -135,3 +137,62 @@ add_dependencies(pax_handheld_card pax_handheld_init pax_handheld_busybox pax_de
 add_custom_target(pax_handheld ALL)
 add_dependencies(pax_handheld pax_handheld_qemu pax_handheld_kernel pax_handheld_card)
 
+# ---------------------------------------------------------------------------------------------
+# The checks (tests/handheld/handheld_test.sh): four boots, each a fixture of the checks that
+# read its results in handheld/runs/.
+# ---------------------------------------------------------------------------------------------
+
+# The native build the checks compare with. The stage's own (pax_host_paxgen, built when
+# PAX_NATIVE_BUILD names none) builds the game and the harness's parts as well.
+if(PAX_NATIVE_BUILD)
+  set(pax_hh_native ${PAX_NATIVE_BUILD})
+elseif(DEFINED PAX_HOST_NATIVE AND TARGET pax_host)
+  set(pax_hh_native ${PAX_HOST_NATIVE})
+  get_property(pax_hh_host_args TARGET pax_host PROPERTY _EP_CMAKE_ARGS)
+  if("-DPAX_TESTS=OFF" IN_LIST pax_hh_host_args)
+    message(FATAL_ERROR "handheld.cmake: the stage's native build has no tests; "
+      "call pax_host_paxgen(TARGETS paxteron gamedata paxharness paxtracebot)")
+  endif()
+  ExternalProject_Add_Step(pax_host handheld
+    COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target paxteron gamedata paxharness paxtracebot -j ${PAX_JOBS}
+    DEPENDEES build ALWAYS ON)
+  add_dependencies(pax_handheld pax_host)
+else()
+  message(FATAL_ERROR "handheld.cmake: the stage gives no native build (PAX_NATIVE_BUILD or pax_host_paxgen)")
+endif()
+
+if(NOT COMMAND pax_guard)
+  include(${CMAKE_CURRENT_LIST_DIR}/guards.cmake)
+endif()
+set(pax_hh_runs ${PAX_HANDHELD_DIR}/runs)
+set(pax_hh_test ${PROJECT_SOURCE_DIR}/tests/handheld/handheld_test.sh ${PAX_HANDHELD_DIR} ${pax_hh_native} ${pax_hh_runs})
+
+# pax_handheld_test(NAME GUARD_SECONDS ARGS... [FIXTURES f...]): one ctest test of the script.
+function(pax_handheld_test name guard)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "FIXTURES")
+  add_test(NAME handheld_${name} COMMAND ${pax_hh_test} ${arg_UNPARSED_ARGUMENTS})
+  set_tests_properties(handheld_${name} PROPERTIES LABELS "handheld;device"
+    ENVIRONMENT "PAX_GUARD_SCALE=${PAX_GUARD_SCALE}")
+  if(arg_FIXTURES)
+    set_tests_properties(handheld_${name} PROPERTIES FIXTURES_REQUIRED "${arg_FIXTURES}")
+  endif()
+  pax_guard(handheld_${name} ${guard})
+  get_property(timeout TEST handheld_${name} PROPERTY TIMEOUT)
+  file(APPEND ${CMAKE_BINARY_DIR}/guards.txt "handheld_${name} ${timeout}\n")
+endfunction()
+
+# The boots and their framebuffer modes. A boot takes about a minute; its own guard
+# (run.py --timeout) is 900 s.
+foreach(boot "session|400x240M-16@60" "keys|400x240M-16@60" "opk|400x240M-16@60" "small|320x240M-16@60")
+  string(REPLACE "|" ";" boot "${boot}")
+  list(GET boot 0 name)
+  list(GET boot 1 mode)
+  pax_handheld_test(boot_${name} 1200 boot ${name} ${mode})
+  set_tests_properties(handheld_boot_${name} PROPERTIES FIXTURES_SETUP handheld_${name})
+endforeach()
+pax_handheld_test(picture 120 check picture FIXTURES handheld_session handheld_small)
+pax_handheld_test(sound 300 check sound FIXTURES handheld_keys)
+pax_handheld_test(keys 60 check keys FIXTURES handheld_keys)
+pax_handheld_test(trace 60 check trace FIXTURES handheld_session)
+pax_handheld_test(memory 60 check memory FIXTURES handheld_keys)
+pax_handheld_test(opk 60 check opk FIXTURES handheld_opk handheld_small)
