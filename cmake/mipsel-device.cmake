@@ -1,5 +1,6 @@
 # mipsel-device.cmake — toolchain file for the console itself: MIPS32 release 1, software
-# floating point, musl, linked fully static (scripts/device-build.sh makes the runtime).
+# floating point, musl, linked fully static, char unsigned as in every cross build
+# (cmake/stage-device.cmake makes the runtime and builds the game with this file).
 #
 #   PAX_DEVICE_RUNTIME  the runtime folder: the compilers in bin/ (the cross compiler with the
 #                       runtime's specs), musl, libgcc, libpaxrt, SDL, libmikmod and SDL_mixer
@@ -11,16 +12,17 @@
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR mipsel)
 
-set(PAX_DEVICE_RUNTIME "" CACHE PATH "The device runtime made by scripts/device-build.sh")
+set(PAX_DEVICE_RUNTIME "" CACHE PATH "The device runtime (cmake/stage-device.cmake makes it)")
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES PAX_DEVICE_RUNTIME)
 if(NOT EXISTS "${PAX_DEVICE_RUNTIME}/bin/mipsel-device-gcc")
-  message(FATAL_ERROR "PAX_DEVICE_RUNTIME (${PAX_DEVICE_RUNTIME}) holds no runtime: run scripts/device-build.sh")
+  message(FATAL_ERROR "PAX_DEVICE_RUNTIME (${PAX_DEVICE_RUNTIME}) holds no runtime: build the device stage (cmake --preset device)")
 endif()
 # The game's device layer (platform/device/CMakeLists.txt) is built when this is set.
 set(PAX_DEVICE ON)
 
 set(CMAKE_C_COMPILER "${PAX_DEVICE_RUNTIME}/bin/mipsel-device-gcc")
 set(CMAKE_CXX_COMPILER "${PAX_DEVICE_RUNTIME}/bin/mipsel-device-g++")
+set(CMAKE_CXX_FLAGS_INIT -funsigned-char)
 # The wrappers' names hide the binutils prefix from CMake.
 foreach(tool ar ranlib strip objcopy objdump nm)
   string(TOUPPER ${tool} var)

@@ -132,6 +132,8 @@ function(pax_inner_build name)
     BUILD_ALWAYS ON
     DEPENDS ${arg_DEPENDS}
     LOG_CONFIGURE ON LOG_BUILD ON LOG_OUTPUT_ON_FAILURE ON)
+  # tests/guard_report.sh finds the guards of the tests where ctest runs them.
+  file(CREATE_LINK ${CMAKE_BINARY_DIR}/${name}/guards.txt ${CMAKE_BINARY_DIR}/guards.txt SYMBOLIC)
   file(WRITE ${CMAKE_BINARY_DIR}/${name}-tests.cmake "subdirs(\"${CMAKE_BINARY_DIR}/${name}\")\n")
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/${name}-tests.cmake)
 endfunction()

@@ -1,6 +1,5 @@
-# deb-src.sh — Debian's source packages for the scripts that build from them (cross-sysroot.sh,
-# device-build.sh): makes them known to apt, downloads them and unpacks them with
-# Debian's patches, and runs the build steps (step). Sourced, not run; the caller defines die,
+# deb-src.sh — Debian's source packages for the script that builds from them (web-build.sh):
+# makes them known to apt, downloads them and unpacks them with Debian's patches, and runs the build steps (step). Sourced, not run; the caller defines die,
 # say, SOURCE_PACKAGES, DEB_SRC_LIST and WORK (the downloads go to WORK/download, the unpacked
 # trees to WORK/NAME, the logs to WORK/logs),
 # and may set SOURCE_PINS to "package=version ..." for packages wanted at one exact version.

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # handheld.sh — the game on an emulated handheld: a MIPS32 release 1 board without FPU (qemu's
 # Malta with a 4KEcR1 CPU and 32 MiB), its own kernel, a framebuffer, OSS sound and a keyboard,
-# starting the device package (scripts/device-build.sh) from the card as a player installs it.
+# starting the device package (the device stage, cmake --preset device) from the card as a
+# player installs it.
 #
 #   scripts/handheld.sh [DEVICE_DIR [HANDHELD_DIR]]      builds what is missing, then one demo run
 #   scripts/handheld.sh build [DEVICE_DIR [HANDHELD_DIR]]  builds what is missing only
 #
-# DEVICE_DIR is device-build.sh's folder (default build-device), HANDHELD_DIR this script's
+# DEVICE_DIR is the device stage's folder (default build-device), HANDHELD_DIR this script's
 # (default build-handheld). From Debian's source packages (apt-get source, scripts/deb-src.sh)
 # it builds into HANDHELD_DIR and keeps:
 #   qemu/      qemu-system-mipsel from Debian's qemu, only the mipsel-softmmu target, with one
@@ -50,7 +51,7 @@ fi
 [ $# -le 2 ] || die "usage: $0 [build] [DEVICE_DIR [HANDHELD_DIR]]"
 DEVICE_DIR=${1:-$PAX_ROOT/build-device}
 HH=${2:-$PAX_ROOT/build-handheld}
-[ -f "$DEVICE_DIR/runtime/.complete" ] || die "no device runtime in $DEVICE_DIR (run scripts/device-build.sh)"
+[ -f "$DEVICE_DIR/runtime/.complete" ] || die "no device runtime in $DEVICE_DIR (build the device stage: cmake --preset device && cmake --build --preset device)"
 DEVICE_DIR=$(cd "$DEVICE_DIR" && pwd)
 RT="$DEVICE_DIR/runtime"
 mkdir -p "$HH" || die "cannot create $HH"
@@ -253,8 +254,8 @@ build_card() {
 
 # ---------------------------------------------------------------------------------------------
 
-[ -n "$PACKAGE" ] || die "no device package in $DEVICE_DIR (run scripts/device-build.sh)"
-[ -n "$OPK" ] || die "no OPK in $DEVICE_DIR (run scripts/device-build.sh)"
+[ -n "$PACKAGE" ] || die "no device package in $DEVICE_DIR (build the device stage: cmake --preset device && cmake --build --preset device)"
+[ -n "$OPK" ] || die "no OPK in $DEVICE_DIR (build the device stage: cmake --preset device && cmake --build --preset device)"
 [ -f "$TEST_PROGRAM" ] || die "no test variant $TEST_PROGRAM"
 total_start=$SECONDS
 

@@ -1,6 +1,6 @@
-# The device build's checks that run on this machine (scripts/device-test.sh): the device
-# runtime's rand() against the C library's own, and the two programs whose output the device's
-# software floating point and its sin/cos must reproduce bit for bit.
+# The device build's checks that run on this machine, and the native halves of the device
+# stage's comparisons: the device runtime's rand() against the C library's own, and the two
+# programs whose output the device's software floating point and its sin/cos must reproduce.
 #
 # The rand test links the C library's own rand(), not the scripted one of the unit tests.
 add_executable(device_rand_test ${CMAKE_CURRENT_SOURCE_DIR}/device/rand_test.cpp)

@@ -1,5 +1,5 @@
 // libm_check.cpp — prints sin and cos as bit patterns, for comparing the device's C library with
-// the build machine's (scripts/device-test.sh runs it on both and wants the same output).
+// the build machine's (the device stage runs it on both and wants the same output).
 //
 // First the particles' step factors, computed with the very expressions of particle.cpp, the
 // only trigonometry the game does; then a sweep over [-50, 50) in steps of 1/1024 and a few

@@ -1,4 +1,4 @@
-// rand_test.cpp — the device runtime's rand() (platform/device/runtime/rand.c) draws the very
+// rand_test.cpp — the device runtime's rand() (platform/static/runtime/rand.c) draws the very
 // sequence of the build machine's C library, so that the console plays the desktop's levels.
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 // The device's generator under names of its own, beside the C library's.
 #define PAX_RAND_NAME(name) device_##name
 extern "C" {
-#include "../../platform/device/runtime/rand.c"
+#include "../../platform/static/runtime/rand.c"
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // softfp_check.cpp — prints the results of floating-point operations as bit patterns, for
 // comparing the device's software floating point with the build machine's hardware
-// (scripts/device-test.sh runs it on both and wants the same output).
+// (the device stage runs it on both and wants the same output).
 //
 // Operands are drawn from the bit patterns of a fixed generator, so that they cover every
 // exponent, subnormals, zeros, infinities and NaNs, plus ordinary values of the game's range.
