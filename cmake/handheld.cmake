@@ -59,10 +59,13 @@ endif()
 # Logs of every step, shown when one fails.
 set(pax_hh_logs LOG_PATCH ON LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
 
-# Makes step STEP of ExternalProject NAME run again when FILE changes.
-function(pax_handheld_input name step file)
-  ExternalProject_Add_Step(${name} input-${step} DEPENDS ${file} DEPENDEES mkdir DEPENDERS ${step})
+# Makes step STEP of ExternalProject NAME run again when one of the FILES changes.
+function(pax_handheld_input name step)
+  ExternalProject_Add_Step(${name} input-${step} DEPENDS ${ARGN} DEPENDEES mkdir DEPENDERS ${step})
 endfunction()
+# What the device's compiler is made of here: the programs built with it for the board are made
+# again when its settings change.
+set(pax_hh_compiler ${pax_hh_gcc} ${CMAKE_BINARY_DIR}/runtime/lib/device.specs)
 
 pax_debian_source(pax_handheld_qemu PACKAGE qemu)
 ExternalProject_Add(pax_handheld_qemu
@@ -105,6 +108,7 @@ ExternalProject_Add(pax_handheld_busybox
     COMMAND ${CMAKE_COMMAND} -E copy busybox ${PAX_HANDHELD_DIR}/busybox/busybox
   DEPENDS pax_device_runtime
   ${pax_hh_logs})
+pax_handheld_input(pax_handheld_busybox configure ${pax_hh_compiler})
 
 set(pax_hh_werror "")
 if(PAX_WERROR)
@@ -119,7 +123,7 @@ ExternalProject_Add(pax_handheld_init
   INSTALL_COMMAND ${pax_hh_cross}strip init
   DEPENDS pax_device_runtime
   ${pax_hh_logs})
-pax_handheld_input(pax_handheld_init build ${pax_board}/init.c)
+pax_handheld_input(pax_handheld_init build ${pax_board}/init.c ${pax_hh_compiler})
 
 # The card, on every build of the stage: the step compares its inputs' hashes with the key of
 # the card there is, since the device package and the game are other projects' outputs.
