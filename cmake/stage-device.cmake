@@ -20,17 +20,16 @@
 # in ${CMAKE_BINARY_DIR}/runtime-build. The checks run under qemu's 4KEcR1 (ctest -L device).
 include(${CMAKE_CURRENT_LIST_DIR}/superbuild.cmake)
 
-set(PAX_DEVICE_RT ${CMAKE_BINARY_DIR}/runtime)
-set(PAX_DEVICE_WORK ${CMAKE_BINARY_DIR}/runtime-build)
-set(RT ${PAX_DEVICE_RT})
-set(W ${PAX_DEVICE_WORK})
+# RT the runtime, W its sources, objects and logs, S this source tree.
+set(RT ${CMAKE_BINARY_DIR}/runtime)
+set(W ${CMAKE_BINARY_DIR}/runtime-build)
 set(S ${PROJECT_SOURCE_DIR})
 set(PAX_CROSS_PREFIX "mipsel-linux-gnu-" CACHE STRING "Name prefix of the cross compiler and binutils")
 set(CROSS ${PAX_CROSS_PREFIX})
 set(CC_BASE ${CROSS}gcc)
 set(ARCH_FLAGS "-march=mips32 -msoft-float")
-separate_arguments(pax_arch_flags UNIX_COMMAND "${ARCH_FLAGS}")
 
+# The cross compiler and the binutils the runtime and the checks use.
 find_program(PAX_CROSS_CC ${CC_BASE} REQUIRED)
 foreach(tool ar ld nm objdump readelf strip)
   string(TOUPPER ${tool} var)
@@ -194,12 +193,18 @@ foreach(f ${pax_libgcc2_funcs} ${pax_softfp_funcs})
     DEPENDS ${pax_compiler_ready} ${pax_gcc_done} VERBATIM)
   list(APPEND pax_libgcc_objects ${pax_libgcc_obj}/${f}.o)
 endforeach()
-# The archives list their members by name, as they always have: the link takes them in that order.
-list(SORT pax_libgcc_objects)
-add_custom_command(OUTPUT ${RT}/lib/libgcc.a
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${RT}/lib/libgcc.a
-  COMMAND ${PAX_CROSS_AR} rcs ${RT}/lib/libgcc.a ${pax_libgcc_objects}
-  DEPENDS ${pax_libgcc_objects} VERBATIM)
+
+# The runtime's static library NAME from OBJECTS: pax_device_archive(NAME OBJECT...). Its members
+# are listed by name, as they always have been: the link takes them in that order.
+function(pax_device_archive name)
+  set(objects ${ARGN})
+  list(SORT objects)
+  add_custom_command(OUTPUT ${RT}/lib/${name}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${RT}/lib/${name}
+    COMMAND ${PAX_CROSS_AR} rcs ${RT}/lib/${name} ${objects}
+    DEPENDS ${objects} VERBATIM)
+endfunction()
+pax_device_archive(libgcc.a ${pax_libgcc_objects})
 
 # ---------------------------------------------------------------------------------------------
 # libpaxrt (platform/static/runtime/) and libpaxtree
@@ -234,18 +239,13 @@ foreach(f ${pax_rt_sources})
     DEPENDS ${pax_compiler_ready} ${W}/cxx-headers.stamp ${f} ${pax_libm_headers} VERBATIM)
   list(APPEND pax_paxrt_objects ${pax_paxrt_obj}/${name}.o)
 endforeach()
-list(SORT pax_paxrt_objects)
-add_custom_command(OUTPUT ${RT}/lib/libpaxrt.a
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${RT}/lib/libpaxrt.a
-  COMMAND ${PAX_CROSS_AR} rcs ${RT}/lib/libpaxrt.a ${pax_paxrt_objects}
-  DEPENDS ${pax_paxrt_objects} VERBATIM)
+pax_device_archive(libpaxrt.a ${pax_paxrt_objects})
 # The test program's std::map (the harness's) needs the C++ library's red-black tree routines,
 # and nothing else of it: they come from gcc's sources, in a library of their own.
-add_custom_command(OUTPUT ${RT}/lib/libpaxtree.a
+add_custom_command(OUTPUT ${pax_paxrt_obj}/tree.o
   COMMAND ${pax_dcxx} -O2 -g -c ${pax_gcc}/libstdc++-v3/src/c++98/tree.cc -o ${pax_paxrt_obj}/tree.o
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${RT}/lib/libpaxtree.a
-  COMMAND ${PAX_CROSS_AR} rcs ${RT}/lib/libpaxtree.a ${pax_paxrt_obj}/tree.o
   DEPENDS ${pax_compiler_ready} ${W}/cxx-headers.stamp ${pax_gcc_done} VERBATIM)
+pax_device_archive(libpaxtree.a ${pax_paxrt_obj}/tree.o)
 file(MAKE_DIRECTORY ${pax_paxrt_obj})
 
 # The compilers, musl, libgcc and libpaxrt: enough to link a program, which the libraries'
@@ -266,9 +266,10 @@ add_custom_target(pax_device_runtime COMMAND ${CMAKE_COMMAND} -E touch ${RT}/.co
 # The build machine's side: the data generator and the native programs the traces compare with
 # ---------------------------------------------------------------------------------------------
 
-# What the proofs run natively: the game, the harness and the two bots of the traces, the two
-# arithmetic checks; from PAX_NATIVE_BUILD, or built here in host/.
-set(pax_native_targets paxteron paxharness paxtracebot paxwholegamebot libm_check softfp_check)
+# What the proofs run natively: the game, the harness and the two bots of the traces, the
+# arithmetic and rand() checks; from PAX_NATIVE_BUILD, or built here in host/.
+set(pax_native_targets paxteron paxharness paxtracebot paxwholegamebot libm_check softfp_check
+  rand_check)
 pax_host_paxgen(TARGETS ${pax_native_targets})
 set(pax_native ${PAX_HOST_NATIVE})
 
@@ -320,9 +321,9 @@ include(${S}/cmake/guards.cmake)
 set(pax_program ${pax_game}/game/paxteron)
 set(pax_test_program ${pax_game}/tests/paxteron-harness)
 set(pax_checks bash ${S}/tests/device/device_checks.sh)
-set(pax_scan bash ${S}/scripts/mips32r1-scan.sh)
+set(pax_scan bash ${S}/tests/device/mips32r1_scan.sh)
 # The instruction scanner itself, then the shipped program and its test variant.
-add_test(NAME device_isa_scanner COMMAND ${pax_checks} scanner ${S}/scripts/mips32r1-scan.sh ${pax_dcc} ${S}/tests/device/scan_fixture.c)
+add_test(NAME device_isa_scanner COMMAND ${pax_checks} scanner ${S}/tests/device/mips32r1_scan.sh ${pax_dcc} ${S}/tests/device/scan_fixture.c)
 add_test(NAME device_isa_program COMMAND ${pax_scan} ${pax_program} ${PAX_CROSS_OBJDUMP})
 add_test(NAME device_isa_test_variant COMMAND ${pax_scan} ${pax_test_program} ${PAX_CROSS_OBJDUMP})
 add_test(NAME device_static COMMAND ${pax_checks} static ${pax_program})
@@ -335,6 +336,8 @@ add_test(NAME device_softfp COMMAND ${pax_checks} same . ${pax_native}/tests/sof
 add_test(NAME device_libm_angles COMMAND ${pax_checks} same "^step " ${pax_native}/tests/libm_check ${pax_game}/tests/libm_check)
 add_test(NAME device_libm_sweep COMMAND ${pax_checks} same "^(sweep|large) " ${pax_native}/tests/libm_check ${pax_game}/tests/libm_check
   GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA,-FMA4)
+# The desktop's rand() and random() sequences, unseeded and seeded, from libpaxrt.
+add_test(NAME device_rand COMMAND ${pax_checks} same . ${pax_native}/tests/rand_check ${pax_game}/tests/rand_check)
 # The cross trace test's scenarios (title, random play, level-overs, the test player's whole
 # game) with the static test variant: byte-identical traces, mixer logs, screens and output.
 add_test(NAME device_traces COMMAND ${CMAKE_COMMAND} -E env PAX_TARGET_STATIC=1

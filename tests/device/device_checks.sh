@@ -68,16 +68,7 @@ same() {
 # of the mappings that lie in the emulated program's 4 GiB (found by the mapping of the program
 # file PROGRAM itself, which is loaded at 0x400000) and OWN the rest, qemu's own.
 split_rss_kib() {
-    awk -v program="$2" '
-        function hex(text,   i, c, v) {
-            v = 0
-            for (i = 1; i <= length(text); i++) {
-                c = index("0123456789abcdef", substr(text, i, 1))
-                if (c == 0) break
-                v = v * 16 + c - 1
-            }
-            return v
-        }
+    awk -v program="$2" "$(cat "$(dirname "$0")/hex.awk")"'
         /^[0-9a-f]+-[0-9a-f]+ / {
             split($1, range, "-")
             low[++n] = hex(range[1]); high[n] = hex(range[2])

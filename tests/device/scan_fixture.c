@@ -1,6 +1,6 @@
-/* scan_fixture.c — code that scripts/mips32r1-scan.sh must reject when compiled for release 2
- * with a floating-point unit (seb sign-extends a byte, mul.d multiplies doubles) and accept when
- * compiled for release 1 with software floating point (the device stage's device_isa_scanner tries both). */
+/* scan_fixture.c — code that mips32r1_scan.sh must reject when compiled for release 2 with a
+ * floating-point unit (seb sign-extends a byte, mul.d multiplies doubles) and accept when
+ * compiled for release 1 with software floating point (device_isa_scanner tries both). */
 
 /* A byte widened with its sign. */
 int widen(int x)

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# mips32r1-scan.sh — proves that a MIPS program runs on a MIPS32 release 1 CPU without a
+# mips32r1_scan.sh — proves that a MIPS program runs on a MIPS32 release 1 CPU without a
 # floating-point unit (the console's Ingenic XBurst): every instruction of its code is one of
 # release 1's user-mode integer instructions.
 #
-#   scripts/mips32r1-scan.sh PROGRAM [OBJDUMP]
+#   tests/device/mips32r1_scan.sh PROGRAM [OBJDUMP]
 #
 # The whole program is disassembled (objdump -d, every executable section) as release 2 code,
 # so that release 2's additions show under their own names, and each instruction is checked
@@ -26,7 +26,7 @@ if [ $# -lt 1 ] || [ $# -gt 2 ]; then
 fi
 PROGRAM=$1
 OBJDUMP=${2:-mipsel-linux-gnu-objdump}
-[ -f "$PROGRAM" ] || { echo "mips32r1-scan: no $PROGRAM" >&2; exit 2; }
+[ -f "$PROGRAM" ] || { echo "mips32r1_scan: no $PROGRAM" >&2; exit 2; }
 
 # Release 1's user-mode integer instructions, by the names objdump gives them (its aliases
 # included: move, li, b, beqz, negu, not, nop, ...).
@@ -43,23 +43,12 @@ listing=$(mktemp)
 trap 'rm -f "$listing"' EXIT
 # -m mips:isa32r2 names release 2's instructions; release 1 code decodes the same either way.
 if ! "$OBJDUMP" -d --no-show-raw-insn -m mips:isa32r2 "$PROGRAM" >"$listing" 2>&1; then
-    echo "mips32r1-scan: $OBJDUMP failed on $PROGRAM" >&2
+    echo "mips32r1_scan: $OBJDUMP failed on $PROGRAM" >&2
     exit 2
 fi
 
 # Instruction lines look like "  400610:	move	zero,ra"; their second field is the name.
-awk -v allowed="$RELEASE1" '
-    # The value of the hexadecimal digits that start text (after blanks).
-    function hex(text,   i, c, v) {
-        sub(/^ +/, "", text)
-        v = 0
-        for (i = 1; i <= length(text); i++) {
-            c = index("0123456789abcdef", substr(text, i, 1))
-            if (c == 0) break
-            v = v * 16 + c - 1
-        }
-        return v
-    }
+awk -v allowed="$RELEASE1" "$(cat "$(dirname "$0")/hex.awk")"'
     BEGIN { n = split(allowed, a, /[ \n]+/); for (i = 1; i <= n; i++) ok[a[i]] = 1 }
     /^ *[0-9a-f]+:\t/ {
         split($0, f, "\t")
@@ -83,6 +72,6 @@ awk -v allowed="$RELEASE1" '
     END {
         for (name in count)
             printf "not release 1 / floating point: %-10s %6d   first: %s\n", name, count[name], first[name]
-        printf "mips32r1-scan: %d instructions, %d outside MIPS32 release 1 or floating point, %d rdhwr of the thread pointer (%d data words jumped over)\n", total, bad, tp, data
+        printf "mips32r1_scan: %d instructions, %d outside MIPS32 release 1 or floating point, %d rdhwr of the thread pointer (%d data words jumped over)\n", total, bad, tp, data
         exit bad > 0 || total == 0
     }' "$listing"
