@@ -31,22 +31,14 @@ echo "== the console build: cross-compiled for mipsel, every test under qemu-mip
     cmake --build --preset mipsel && ctest --preset mipsel --output-junit junit.xml) || status=1
 "$PAX_ROOT/tests/guard_report.sh" "$PAX_ROOT/build-mipsel"
 
-# The device build (static, MIPS32 release 1, soft float) only once its runtime has been built
-# here, or when asked with PAX_DEVICE=1: building the runtime takes minutes.
+# The device build (static, MIPS32 release 1, soft float) and the emulated handheld that runs its
+# package (tests/handheld/) only once its runtime has been built here, or when asked with
+# PAX_DEVICE=1: building the runtime and the board takes minutes.
 if [ "${PAX_DEVICE:-0}" = 1 ] || [ -f "$PAX_ROOT/build-device/runtime/.complete" ]; then
-    echo "== the device build: static MIPS32 release 1 with soft float, under qemu's 4KEcR1"
+    echo "== the device build (static MIPS32 release 1, soft float) under qemu's 4KEcR1; the handheld"
     (cd "$PAX_ROOT" && cmake --preset device -DPAX_NATIVE_BUILD="$PAX_ROOT/build" >/dev/null &&
         cmake --build --preset device && ctest --preset device --output-junit junit.xml) || status=1
     "$PAX_ROOT/tests/guard_report.sh" "$PAX_ROOT/build-device"
-fi
-
-# The emulated handheld (scripts/handheld.sh: qemu's Malta board with a release 1 CPU, its own
-# kernel, framebuffer, OSS sound and keyboard) under the same rule: once its parts have been
-# built here, or with PAX_DEVICE=1.
-if [ "${PAX_DEVICE:-0}" = 1 ] || [ -f "$PAX_ROOT/build-handheld/card.img.complete" ]; then
-    echo "== the emulated handheld: the device package on a MIPS32 release 1 board, -m 32"
-    "$PAX_ROOT/scripts/handheld.sh" build "$PAX_ROOT/build-device" "$PAX_ROOT/build-handheld" &&
-        "$PAX_ROOT/tests/handheld/handheld_test.sh" "$PAX_ROOT/build-handheld" "$PAX_ROOT/build" || status=1
 fi
 
 # The web page (WebAssembly, in headless Chromium) only once its libraries have been built here,

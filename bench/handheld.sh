@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# handheld.sh — the speed of a frame on the emulated handheld (scripts/handheld.sh), in guest
+# handheld.sh — the speed of a frame on the emulated handheld (cmake/handheld.cmake), in guest
 # time: qemu's -icount shift=2 -rtc clock=vm ties the guest's clock to its instruction count,
 # 250 M instructions a second, a model of the consoles' 336 MHz XBurst (not a measurement of
 # one). A benchmark, not a test: it prints figures.
 #
-#   bench/handheld.sh [HANDHELD_DIR]      (default build-handheld, its parts built)
+#   bench/handheld.sh [BOARD_DIR]      (default build-device/handheld: the device stage built)
 #
 # One boot, the 400x240 framebuffer, OSS sound playing, -m 48: the test variant with the test
 # player in it needs more than the shipped game's 14 MiB, and in -m 32 the kernel's OOM killer
@@ -23,7 +23,8 @@
 set -u -o pipefail
 
 PAX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-HH=$(cd "${1:-$PAX_ROOT/build-handheld}" 2>/dev/null && pwd) || { echo "no ${1:-build-handheld}: run scripts/handheld.sh build" >&2; exit 1; }
+HH=$(cd "${1:-$PAX_ROOT/build-device/handheld}" 2>/dev/null && pwd) ||
+    { echo "no ${1:-build-device/handheld}: build the device stage (cmake --build --preset device)" >&2; exit 1; }
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/paxhandheld-bench-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/job"
@@ -47,7 +48,7 @@ run /card/paxteron-test/frame_guest worst-split 20
 run /card/paxteron-test/frame_guest particles 100
 EOF
 start=$SECONDS
-python3 "$PAX_ROOT/scripts/handheld-run.py" --handheld "$HH" --job "$WORK/job" --out "$WORK" --timeout 3600 --memory 48 ||
+python3 "$PAX_ROOT/tests/handheld/board/run.py" --handheld "$HH" --job "$WORK/job" --out "$WORK" --timeout 3600 --memory 48 ||
     { tail -20 "$WORK/console.log"; echo "the benchmark's boot failed" >&2; exit 1; }
 echo "conditions: qemu-system-mipsel (Debian's 7.2 with the timer fix) -M malta -cpu 4KEcR1 -m 48" \
      "-icount shift=2 -rtc clock=vm: 250 M guest instructions per guest second; guest time;" \

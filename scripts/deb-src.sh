@@ -1,9 +1,9 @@
-# deb-src.sh — Debian's source packages for the scripts that build from them (handheld.sh,
-# web-build.sh): makes them known to apt, downloads them and unpacks them with
-# Debian's patches, and runs the build steps (step). Sourced, not run; the caller defines die,
-# say, SOURCE_PACKAGES, DEB_SRC_LIST and WORK (the downloads go to WORK/download, the unpacked
-# trees to WORK/NAME, the logs to WORK/logs),
-# and may set SOURCE_PINS to "package=version ..." for packages wanted at one exact version.
+# deb-src.sh — Debian's source packages for the script that builds from them (web-build.sh):
+# makes them known to apt, downloads them and unpacks them with Debian's patches, and runs
+# the build steps (step). Sourced, not run; the caller defines die, say, SOURCE_PACKAGES,
+# DEB_SRC_LIST and WORK (the downloads go to WORK/download, the unpacked trees to WORK/NAME,
+# the logs to WORK/logs), and may set SOURCE_PINS to "package=version ..." for packages
+# wanted at one exact version.
 #
 # An existing deb-src entry is refreshed; without one, one is derived from the configured Debian
 # entries of this release (as root), written beside them, and only that entry is fetched.

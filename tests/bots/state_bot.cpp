@@ -2,7 +2,7 @@
 // output, one line "pax-state state=S menu=M" at the first frame and whenever the game's state
 // or the title's selection changes. On the emulated handheld that is the console, where the
 // host reads it to time its keys by what the game shows rather than by its own clock
-// (scripts/handheld-run.py's "console" and "until" steps).
+// (tests/handheld/board/run.py's "console" and "until" steps).
 
 #include "bot.h"
 

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-# handheld-run.py — one boot of the emulated handheld (scripts/handheld.sh built its parts):
+# run.py — one boot of the emulated handheld (cmake/handheld.cmake built its parts):
 # the card, a job disk made from a folder, the keys and screendumps sent through the qemu
 # monitor while the job runs, and what the init sent on the data line, unpacked.
 #
-#   handheld-run.py --handheld DIR --job JOBDIR --out OUT [--video MODE] [--timeout S] [--memory MIB]
+#   run.py --handheld DIR --job JOBDIR --out OUT [--video MODE] [--timeout S] [--memory MIB]
 #
-# JOBDIR holds job.txt (platform/handheld/init.c says its commands) and whatever the job reads
+# JOBDIR holds job.txt (init.c beside this file says its commands) and whatever the job reads
 # (scripts for the harness); it becomes the ext2 disk the init mounts on /job. JOBDIR/keys.txt,
 # when there, drives the runs, one step a line: "RUN ACTION ARGS", where RUN is the number of
 # the job's run (from 1) the step waits for (its start line on the console), and ACTION is

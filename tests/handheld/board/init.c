@@ -1,4 +1,4 @@
-/* init.c — the first and only process of the emulated handheld (scripts/handheld.sh): mounts
+/* init.c — the first and only process of the emulated handheld (cmake/handheld.cmake): mounts
  * what the game needs, carries out the job the host wrote on the second disk, and powers off.
  *
  * Built static with the device runtime, like the game: the board's CPU runs release 1 code
