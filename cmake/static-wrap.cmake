@@ -4,7 +4,7 @@
 # pax_wrap_display_wrapper(): compiles src/sdlwrapper.cpp with its four SDL names renamed to
 # __wrap_<name>, so that the linker's --wrap binds every call of the game and of SDL itself to
 # the wrapper while SDL's own function stays reachable as __real_<name>; the program then links
-# platform/device/static_symbols.cpp, whose dlsym answers the wrapper's look-ups with those.
+# platform/static/static_symbols.cpp, whose dlsym answers the wrapper's look-ups with those.
 # Sets pax_renames (the compile definitions) and PAX_DISPLAY_LINK_OPTIONS (the --wrap options).
 set(PAX_DISPLAY_WRAPPED SDL_SetVideoMode SDL_Flip SDL_FreeSurface SDL_DisplayFormat)
 

@@ -10,7 +10,7 @@
 #     SDL_config.h; Debian's sources get platform/web/sdl-web.patch, which lists the drivers
 #   - libmikmod and SDL_mixer, playing the WAV effects and the MOD music
 #   - libpaxrt: the desktop C library's rand() sequence and glibc's own sin, cos and sincos
-#     (the device runtime's sources, platform/device/runtime), so that the page draws the same
+#     (the device runtime's sources, platform/static/runtime), so that the page draws the same
 #     levels and moves the particles by the same bits as the desktop
 # then builds the game against them into BUILD_DIR/game (CMake, platform/web/CMakeLists.txt)
 # and assembles the page in BUILD_DIR: index.html, paxteron.js, paxteron.wasm and paxteron.data
@@ -57,7 +57,7 @@ command -v emcc >/dev/null || die "no emcc"
 # What the finished libraries were made from; a different key rebuilds them.
 libs_key() {
     find "$SCRIPT" "$PAX_ROOT/scripts/deb-src.sh" "$WEB"/SDL_*.c "$WEB/SDL_config.h" "$WEB/sdl-web.patch" \
-        "$PAX_ROOT/platform/device/runtime/rand.c" "$PAX_ROOT/platform/device/runtime/glibc-libm" -type f |
+        "$PAX_ROOT/platform/static/runtime/rand.c" "$PAX_ROOT/platform/static/runtime/glibc-libm" -type f |
         sort | xargs sha256sum | cut -d' ' -f1
     emcc --version | head -1
     echo "glibc $GLIBC_VERSION"
@@ -164,7 +164,7 @@ build_mixer() {
 # ---------------------------------------------------------------------------------------------
 
 build_paxrt() {
-    local glibc="$WORK/glibc-libm" rt="$PAX_ROOT/platform/device/runtime" f
+    local glibc="$WORK/glibc-libm" rt="$PAX_ROOT/platform/static/runtime" f
     # Only glibc's four files of dbl-64 are compiled (Debian's patches touch none of them).
     rm -rf "$glibc"
     mkdir -p "$glibc"
