@@ -246,7 +246,7 @@ GAME="$BUILD_DIR/game"
 log="$BUILD_DIR/game.log"
 start=$SECONDS
 say "building the game into $GAME"
-(cmake -S "$PAX_ROOT" -B "$GAME" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$WEB/toolchain.cmake" \
+(cmake -S "$PAX_ROOT" -B "$GAME" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$PAX_ROOT/cmake/web.cmake" \
      -DPAX_WEB_LIBS="$LIBS" -DPAX_HOST_PAXGEN="$NATIVE/tools/paxgen" -DPAX_TESTS=OFF -DPAX_BENCH=OFF &&
  cmake --build "$GAME" -j"$JOBS") >"$log" 2>&1 ||
     { grep -E "error|warning" "$log" | head -40; die "the web build failed (log: $log)"; }
