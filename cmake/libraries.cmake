@@ -4,6 +4,8 @@
 # Per target, a row of variables: pax_T_env (the environment of every configure and make),
 # pax_T_LIB (the configure options of LIB: sdl, mikmod, mixer), and where needed pax_T_LIB_env
 # (more environment) and pax_T_LIB_after (commands after make install, each led by COMMAND).
+# A library built by a CMake project of this tree instead has pax_T_LIB_project (the project's
+# folder), pax_T_LIB (its cache settings) and where needed pax_T_LIB_patch (a patch -p1 first).
 # <INSTALL_DIR> is the libraries' prefix. What every target shares comes first.
 
 set(pax_package_sdl libsdl1.2)
