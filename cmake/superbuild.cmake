@@ -13,6 +13,8 @@ endif()
 set(PAX_JOBS ${pax_cores} CACHE STRING "Build jobs of every library and inner build (default: the processors, at most 8)")
 option(PAX_WERROR "Fail the build on any compiler warning" OFF)
 set(PAX_SUPERBUILD_DIR ${CMAKE_CURRENT_LIST_DIR})
+# The stage folder's ctest runs the inner builds' tests (pax_inner_build).
+enable_testing()
 
 # pax_debian_source(NAME PACKAGE pkg [VERSION v]): sets NAME_DOWNLOAD to the ExternalProject
 # arguments that fetch the Debian source package (scripts/deb-source.sh) and unpack it into
@@ -169,7 +171,8 @@ function(pax_inner_build name)
     BUILD_ALWAYS ON
     DEPENDS ${arg_DEPENDS}
     LOG_CONFIGURE ON LOG_BUILD ON LOG_OUTPUT_ON_FAILURE ON)
-  enable_testing()
+  # tests/guard_report.sh finds the guards of the tests where ctest runs them.
+  file(CREATE_LINK ${CMAKE_BINARY_DIR}/${name}/guards.txt ${CMAKE_BINARY_DIR}/guards.txt SYMBOLIC)
   file(WRITE ${CMAKE_BINARY_DIR}/${name}-tests.cmake "subdirs(\"${CMAKE_BINARY_DIR}/${name}\")\n")
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/${name}-tests.cmake)
 endfunction()

@@ -47,10 +47,10 @@ make_known() {
             /etc/apt/sources.list.d/*.sources >"$list.new" 2>/dev/null
         [ -s "$list.new" ] || { rm -f "$list.new"; cannot "no Debian entry in /etc/apt/sources.list.d to derive a deb-src entry from"; }
         mv "$list.new" "$list"
-        parts=$(mktemp -d) && cp "$list" "$parts/"
+        # Only the new entry is fetched; the other package lists stay as they are.
+        parts=$(mktemp -d) && cp "$list" "$parts/" && trap 'rm -rf "$parts"' EXIT
         apt-get update -qq -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$parts" \
-            -o APT::Get::List-Cleanup=0 >>"$log" 2>&1 || { rm -rf "$parts"; cannot "apt-get update of $list failed (log: $log)"; }
-        rm -rf "$parts"
+            -o APT::Get::List-Cleanup=0 >>"$log" 2>&1 || cannot "apt-get update of $list failed (log: $log)"
     fi
     known || cannot "apt lists no source package of that name"
 }
@@ -60,12 +60,8 @@ download() {
     local tmp sandbox=()
     [ "$(id -u)" -eq 0 ] && sandbox=(-o APT::Sandbox::User=root)
     tmp=$(mktemp -d "$cache/.download-XXXXXX")
-    if (cd "$tmp" && apt-get source -qq --download-only "${sandbox[@]}" "$pkg${1:+=$1}") >>"$log" 2>&1; then
-        mv "$tmp"/* "$cache/" && rmdir "$tmp"
-    else
-        rm -rf "$tmp"
-        return 1
-    fi
+    (cd "$tmp" && apt-get source -qq --download-only "${sandbox[@]}" "$pkg${1:+=$1}") >>"$log" 2>&1 &&
+        mv "$tmp"/* "$cache/" && rmdir "$tmp" || { rm -rf "$tmp"; return 1; }
 }
 
 mkdir -p "$cache" || cannot "cannot create the download cache $cache"
@@ -82,8 +78,7 @@ fi
 exec 9>&-
 
 dsc=$(cached)
-rm -rf "$dest"
-mkdir -p "$(dirname "$dest")"
+rm -rf "$dest" && mkdir -p "$(dirname "$dest")" || exit 1
 dpkg-source -x "$dsc" "$dest" || { echo "deb-source: dpkg-source -x $dsc failed" >&2; exit 1; }
 # The patches may touch configure.in; the shipped configure is used as it is.
 [ -f "$dest/configure" ] && touch "$dest/configure"
