@@ -70,4 +70,7 @@ add_custom_target(page ALL COMMAND ${CMAKE_COMMAND} -E copy_if_different ${pax_p
   COMMENT "The page in ${CMAKE_BINARY_DIR}" VERBATIM)
 add_dependencies(page game)
 
+# The game's build for the page runs no tests of its own: the guards tests/guard_report.sh
+# reads are the stage's checks' (pax_inner_build links the inner build's list there).
+file(REMOVE ${CMAKE_BINARY_DIR}/guards.txt)
 include(${PROJECT_SOURCE_DIR}/tests/web/checks.cmake)
