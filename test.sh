@@ -41,12 +41,13 @@ if [ "${PAX_DEVICE:-0}" = 1 ] || [ -f "$PAX_ROOT/build-device/runtime/.complete"
     "$PAX_ROOT/tests/guard_report.sh" "$PAX_ROOT/build-device"
 fi
 
-# The web page (WebAssembly, in headless Chromium) only once its libraries have been built here,
-# or when asked with PAX_WEB=1: building them downloads Debian's sources.
-if [ "${PAX_WEB:-0}" = 1 ] || [ -f "$PAX_ROOT/build-web/libs/.complete" ]; then
+# The web page (WebAssembly, in headless Chromium) only once its stage has been configured here,
+# or when asked with PAX_WEB=1: building its libraries downloads Debian's sources.
+if [ "${PAX_WEB:-0}" = 1 ] || [ -f "$PAX_ROOT/build-web/CMakeCache.txt" ]; then
     echo "== the web page: WebAssembly in headless Chromium"
-    PAX_NATIVE_BUILD="$PAX_ROOT/build" "$PAX_ROOT/scripts/web-build.sh" "$PAX_ROOT/build-web" &&
-        "$PAX_ROOT/tests/web/web_test.sh" "$PAX_ROOT/build-web" "$PAX_ROOT/build" || status=1
+    (cd "$PAX_ROOT" && cmake --preset web -DPAX_NATIVE_BUILD="$PAX_ROOT/build" >/dev/null &&
+        cmake --build --preset web && ctest --preset web --output-junit junit.xml) || status=1
+    "$PAX_ROOT/tests/guard_report.sh" "$PAX_ROOT/build-web"
 fi
 
 exit $status

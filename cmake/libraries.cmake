@@ -4,6 +4,8 @@
 # Per target, a row of variables: pax_T_env (the environment of every configure and make),
 # pax_T_LIB (the configure options of LIB: sdl, mikmod, mixer), and where needed pax_T_LIB_env
 # (more environment) and pax_T_LIB_after (commands after make install, each led by COMMAND).
+# A library built by a CMake project of this tree instead has pax_T_LIB_project (the project's
+# folder), pax_T_LIB (its cache settings) and where needed pax_T_LIB_patch (a patch -p1 first).
 # <INSTALL_DIR> is the libraries' prefix. What every target shares comes first.
 
 set(pax_package_sdl libsdl1.2)
@@ -107,6 +109,15 @@ set(pax_fuzz_mixer_env ${pax_mixer_common_env})
 set(pax_fuzz_mixer --disable-static ${pax_mixer_common})
 set(pax_fuzz_mixer_after ${pax_mixer_has_mod})
 
-# --- web: filled in by the web stage -------------------------------------------------------
-# (The web page's SDL is compiled from a file list with platform/web/SDL_config.h, not by its
-# configure; libmikmod and SDL_mixer rows go here.)
+# --- web: WebAssembly with emscripten, static -----------------------------------------------
+# None of the three runs its configure (whose checks would run emcc's output): the project
+# platform/web/libraries compiles the files the page needs of each, its rows the project's
+# settings. SDL gets the page's drivers and platform/web/SDL_config.h, and the patch that lists
+# the drivers; libmikmod no output drivers; SDL_mixer WAV effects and MOD music.
+set(pax_web_project ${CMAKE_CURRENT_LIST_DIR}/../platform/web/libraries)
+set(pax_web_common -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_LIST_DIR}/web.cmake -DCMAKE_BUILD_TYPE=)
+foreach(lib sdl mikmod mixer)
+  set(pax_web_${lib}_project ${pax_web_project})
+  set(pax_web_${lib} ${pax_web_common} -DPAX_LIBRARY=${lib})
+endforeach()
+set(pax_web_sdl_patch ${CMAKE_CURRENT_LIST_DIR}/../platform/web/sdl-web.patch)

@@ -58,6 +58,37 @@ function(pax_autoconf_library name)
     LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
 endfunction()
 
+# pax_cmake_library(NAME PACKAGE pkg [VERSION v] PREFIX dir [TARGET t] PROJECT dir [PATCH file]
+#                   [CMAKE_ARGS args...] [DEPENDS targets...]): one library from its Debian source
+# package, built not by its own build system but by the CMake project in PROJECT, which gets
+# the unpacked tree (with PATCH applied, patch -p1) as PAX_LIBRARY_SOURCE and installs into
+# PREFIX. Logged as pax_autoconf_library's steps are.
+function(pax_cmake_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PACKAGE;VERSION;TARGET;PREFIX;PROJECT;PATCH" "CMAKE_ARGS;DEPENDS")
+  if(NOT arg_PACKAGE OR NOT arg_PREFIX OR NOT arg_PROJECT)
+    message(FATAL_ERROR "pax_cmake_library(${name}): PACKAGE, PREFIX and PROJECT are needed")
+  endif()
+  pax_debian_source(${name} PACKAGE ${arg_PACKAGE} VERSION "${arg_VERSION}")
+  set(patch "")
+  if(arg_PATCH)
+    set(patch PATCH_COMMAND patch -p1 -i ${arg_PATCH} LOG_PATCH ON)
+  endif()
+  ExternalProject_Add(${name}
+    ${${name}_DOWNLOAD}
+    ${patch}
+    PREFIX ${CMAKE_BINARY_DIR}/libraries/${arg_TARGET}
+    SOURCE_DIR ${CMAKE_BINARY_DIR}/libraries/${arg_TARGET}/${name}
+    BINARY_DIR ${CMAKE_BINARY_DIR}/libraries/${arg_TARGET}/${name}-build
+    INSTALL_DIR ${arg_PREFIX}
+    CONFIGURE_COMMAND ${CMAKE_COMMAND} -S ${arg_PROJECT} -B <BINARY_DIR> -G ${CMAKE_GENERATOR}
+      -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR> -DPAX_LIBRARY_SOURCE=<SOURCE_DIR> ${arg_CMAKE_ARGS}
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> -j ${PAX_JOBS}
+    INSTALL_COMMAND ${CMAKE_COMMAND} --install <BINARY_DIR>
+    BUILD_ALWAYS ON
+    DEPENDS ${arg_DEPENDS}
+    LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
+endfunction()
+
 # pax_libraries(TARGET mipsel|device|web|fuzz PREFIX dir [ENV var=value...] [DEPENDS ...]):
 # SDL 1.2, libmikmod and SDL_mixer 1.2 for the target, by the target's rows of
 # cmake/libraries.cmake, into PREFIX; ENV and DEPENDS are added to each. Gives the target
@@ -70,9 +101,17 @@ function(pax_libraries)
   endif()
   set(previous ${arg_DEPENDS})
   foreach(lib sdl mikmod mixer)
-    pax_autoconf_library(${arg_TARGET}-${lib} PACKAGE ${pax_package_${lib}} TARGET ${arg_TARGET}
-      PREFIX ${arg_PREFIX} ENV ${arg_ENV} ${pax_${arg_TARGET}_env} ${pax_${arg_TARGET}_${lib}_env}
-      OPTIONS ${pax_${arg_TARGET}_${lib}} AFTER ${pax_${arg_TARGET}_${lib}_after} DEPENDS ${previous})
+    # A row with a CMake project (pax_T_LIB_project) builds the library by that project, its
+    # options the project's cache settings; the others run the package's configure.
+    if(DEFINED pax_${arg_TARGET}_${lib}_project)
+      pax_cmake_library(${arg_TARGET}-${lib} PACKAGE ${pax_package_${lib}} TARGET ${arg_TARGET}
+        PREFIX ${arg_PREFIX} PROJECT ${pax_${arg_TARGET}_${lib}_project} PATCH "${pax_${arg_TARGET}_${lib}_patch}"
+        CMAKE_ARGS ${pax_${arg_TARGET}_${lib}} DEPENDS ${previous})
+    else()
+      pax_autoconf_library(${arg_TARGET}-${lib} PACKAGE ${pax_package_${lib}} TARGET ${arg_TARGET}
+        PREFIX ${arg_PREFIX} ENV ${arg_ENV} ${pax_${arg_TARGET}_env} ${pax_${arg_TARGET}_${lib}_env}
+        OPTIONS ${pax_${arg_TARGET}_${lib}} AFTER ${pax_${arg_TARGET}_${lib}_after} DEPENDS ${previous})
+    endif()
     set(previous ${arg_TARGET}-${lib})
   endforeach()
   add_custom_target(pax_libraries_${arg_TARGET} DEPENDS ${previous})

@@ -1,4 +1,4 @@
-/* SDL_config.h — SDL 1.2's build settings for the web page (scripts/web-build.sh).
+/* SDL_config.h — SDL 1.2's build settings for the web page (cmake/stage-web.cmake).
  *
  * Emscripten's C library is musl, single-threaded here: no threads, no shared objects, no
  * CD-ROM or joystick. The video, audio and timer drivers are the page's own (this folder):

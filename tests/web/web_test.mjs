@@ -1,11 +1,14 @@
-// web_test.mjs — the web page in headless Chromium, driven by puppeteer-core (web_test.sh runs it).
+// web_test.mjs — the web page in headless Chromium, driven by puppeteer-core (the web stage's
+// tests run it, tests/web/checks.cmake).
 //
-//   node web_test.mjs WEB_DIR WORK_DIR NATIVE_DIR
+//   node web_test.mjs WEB_DIR WORK_DIR NATIVE_DIR CHECK
 //
-// WEB_DIR is scripts/web-build.sh's folder, served here from a local server; WORK_DIR holds the
-// native harness's runs of the sessions (web_test.sh): sessions.txt, and per session a folder
-// with its script.txt, trace.txt and sound.txt (the scripted one also last.bmp).
-// NATIVE_DIR is the native build with tests/libm_check. The checks:
+// WEB_DIR is the web stage's folder, served here from a local server; WORK_DIR holds the native
+// harness's runs of the sessions (web_test.sh session), a folder per session with its
+// session.txt, script.txt, trace.txt and sound.txt (the scripted one also last.bmp).
+// NATIVE_DIR is the native build with tests/libm_check. CHECK is one of harness, libm, page,
+// keys and trace:SESSION (SESSION a folder of WORK_DIR; for the scripted one also the end and
+// canvas). The checks:
 //   no harness  the page's program holds nothing of the harness or the bots
 //   libm      libm_check (tests/device/libm_check.cpp) built for the page, under node: sin and
 //             cos of the particles' 360 angles give the build machine's bits; so do a sweep
@@ -14,19 +17,19 @@
 //   page      index.html loads and shows the title with no console error, no failed request;
 //             the picture is enlarged by a whole factor
 //   sound     after the first key press the audio node's blocks hold samples that are not zero
-//   trace     the test variant (harness.html) plays each session of WORK_DIR/sessions.txt on
-//             the virtual clock (the scripted one, and the console comparison's bot in random
-//             play and in levels won in a row) and writes the very trace, mixer log (the
-//             channels the mixer picks aside: a matter of real time) and saved screens (every
-//             100 frames in the bots' sessions) the native harness wrote
+//   trace     the test variant (harness.html) plays a session of WORK_DIR on the virtual clock
+//             (the scripted one, or the console comparison's bot in random play or in levels
+//             won in a row) and writes the very trace, mixer log (the channels the mixer picks
+//             aside: a matter of real time) and saved screens (every 100 frames in the bots'
+//             sessions) the native harness wrote
 //   the end   after the scripted session's Quit the page says so and offers to start again
 //   canvas    the canvas then holds the session's last frame, a title frame, pixel for pixel the
 //             native harness's saved screen (as the 5-6-5 screen holds them)
 //   keys      on the real clock, a bare press is seen for a frame; keys held on the page start
 //             a game, move the marker and go back to the title (read from the trace)
-// Then the figures: the time from navigation to the title, and the script time per frame in
-// play (Chromium's own count of script time over the frames shown). The last line says how
-// many checks passed.
+// After page the figures: the time from navigation to the title, and the script time per frame
+// in play (Chromium's own count of script time over the frames shown). The last line says how
+// many checks passed; none is a failure.
 
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -35,15 +38,16 @@ import os from "node:os";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
 
-const [webDir, workDir, nativeDir] = process.argv.slice(2);
-if (!webDir || !workDir || !nativeDir) {
-    console.error("usage: node web_test.mjs WEB_DIR WORK_DIR NATIVE_DIR");
+const [webDir, workDir, nativeDir, check] = process.argv.slice(2);
+if (!webDir || !workDir || !nativeDir || !check) {
+    console.error("usage: node web_test.mjs WEB_DIR WORK_DIR NATIVE_DIR harness|libm|page|keys|trace:SESSION");
     process.exit(2);
 }
 // Hang guards only: far beyond what a check needs on a slow machine.
 const guardScale = Number(process.env.PAX_GUARD_SCALE || 1);
 const guard = 60000 * guardScale;
 const traceExtra = process.env.PAX_TRACE_EXTRA || "";
+fs.mkdirSync(workDir, { recursive: true });
 
 let passed = 0, failed = 0;
 function verdict(name, ok, detail) {
@@ -79,20 +83,26 @@ const server = http.createServer((request, response) => {
                               "Cache-Control": "no-store" });
     fs.createReadStream(file).pipe(response);
 });
-await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-const origin = `http://127.0.0.1:${server.address().port}`;
+let origin, userDataDir, browser;
 
-const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "paxweb-chromium-"));
-const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-              "--disable-background-networking", "--disable-component-update", "--disable-sync",
-              `--user-data-dir=${userDataDir}`];
-if (process.getuid?.() === 0)
-    args.push("--no-sandbox");
-const browser = await puppeteer.launch({ executablePath: findChromium(), headless: false, args,
-                                         ignoreDefaultArgs: ["--mute-audio"], protocolTimeout: guard });
+// The local server and Chromium, started for the first page.
+async function startBrowser() {
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    origin = `http://127.0.0.1:${server.address().port}`;
+    userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "paxweb-chromium-"));
+    const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                  `--user-data-dir=${userDataDir}`];
+    if (process.getuid?.() === 0)
+        args.push("--no-sandbox");
+    browser = await puppeteer.launch({ executablePath: findChromium(), headless: false, args,
+                                       ignoreDefaultArgs: ["--mute-audio"], protocolTimeout: guard });
+}
 
 // Opens a page, recording its console errors, script errors and failed requests.
 async function open(file, setup) {
+    if (!browser)
+        await startBrowser();
     const page = await browser.newPage();
     page.problems = [];
     page.on("console", (m) => m.type() === "error" && page.problems.push("console: " + m.text()));
@@ -276,12 +286,8 @@ function holdsNoHarness() {
             found.length ? found.join(", ") : "the page's program holds none of what the test variant does");
 }
 
-try {
-    holdsNoHarness();
-    sameLibm("libm (the particles' angles)", {}, ["step"]);
-    sameLibm("libm (sweep, glibc's generic code)", { GLIBC_TUNABLES: "glibc.cpu.hwcaps=-AVX2,-FMA,-FMA4" }, ["sweep", "large"]);
-
-    // --- the page, its title and its sound ------------------------------------------------------
+// The page, its title and its sound, then the figures of a game in play.
+async function checkPage() {
     const page = await open("index.html");
     await page.waitForFunction(() => window.Module && Module.paxFrames > 0, { timeout: guard });
     const title = await page.evaluate(() => ({
@@ -323,21 +329,22 @@ try {
     if (page.problems.length)
         verdict("page in play", false, page.problems.slice(0, 3).join("; "));
     await page.close();
+}
 
-    // --- the sessions on the virtual clock ---------------------------------------------------------
-    // sessions.txt: "NAME BOT BOT_ARG..." per line, BOT "-" for a scripted session without one.
-    const sessions = fs.readFileSync(path.join(workDir, "sessions.txt"), "utf8").split("\n").filter((l) => l)
-        .map((l) => { const [name, bot, ...arg] = l.split(" "); return { name, bot, arg: arg.join(" ") }; });
-    for (const s of sessions) {
-        const { session, result } = await playSession(s);
-        if (s.name === "script") {
-            verdict("the end", result.ended, "the page says the game has ended and offers to start again");
-            checkCanvas(result, readBmp(path.join(workDir, s.name, "last.bmp")));
-        }
-        await session.close();
+// The session of WORK_DIR/NAME (its session.txt: "NAME BOT BOT_ARG...", BOT "-" for a scripted
+// session without one) on the virtual clock; after the scripted one's Quit, the end and the canvas.
+async function checkSession(name) {
+    const [, bot, ...arg] = fs.readFileSync(path.join(workDir, name, "session.txt"), "utf8").trim().split(" ");
+    const { session, result } = await playSession({ name, bot, arg: arg.join(" ") });
+    if (name === "script") {
+        verdict("the end", result.ended, "the page says the game has ended and offers to start again");
+        checkCanvas(result, readBmp(path.join(workDir, name, "last.bmp")));
     }
+    await session.close();
+}
 
-    // --- held keys on the real clock ----------------------------------------------------------------
+// Held keys on the real clock.
+async function checkKeys() {
     const live = await open("harness.html", {
         env: { PAX_CLOCK: "real", PAX_TRACE: "/trace.txt", PAX_TRACE_EXTRA: "CLEFT", PAX_MAX_SECONDS: "0" },
     });
@@ -372,12 +379,30 @@ try {
     verdict("keys", onTitle && seen >= 1 && playing && moved > 0 && back && live.problems.length === 0,
             live.problems.length ? live.problems.slice(0, 3).join("; ") : steps.join(", "));
     await live.close();
+}
+
+try {
+    if (check === "harness")
+        holdsNoHarness();
+    else if (check === "libm") {
+        sameLibm("libm (the particles' angles)", {}, ["step"]);
+        sameLibm("libm (sweep, glibc's generic code)", { GLIBC_TUNABLES: "glibc.cpu.hwcaps=-AVX2,-FMA,-FMA4" }, ["sweep", "large"]);
+    } else if (check === "page")
+        await checkPage();
+    else if (check === "keys")
+        await checkKeys();
+    else if (check.startsWith("trace:"))
+        await checkSession(check.slice("trace:".length));
+    else
+        verdict(check, false, "no such check");
 } catch (e) {
     verdict("run", false, e.message);
 } finally {
-    await browser.close();
-    server.close();
-    fs.rmSync(userDataDir, { recursive: true, force: true });
+    if (browser) {
+        await browser.close();
+        server.close();
+        fs.rmSync(userDataDir, { recursive: true, force: true });
+    }
 }
 console.log(`web: ${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+process.exit(failed || !passed ? 1 : 0);
