@@ -1,53 +1,43 @@
 #!/usr/bin/env bash
-# test.sh — installs what is missing, builds everything and runs every test through ctest.
+# test.sh — installs what is missing, then builds and tests every stage through its preset of
+# the one CMake project (CMakePresets.json), one after the other:
+#   native    the whole suite on this machine (build/)
+#   sanitize  the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
+#   mipsel    the suite cross-built for the console's CPU, under qemu-mipsel
+#   device    the static console program, its proofs, and the emulated handheld
+#   web       the page, in headless Chromium
+#   fuzz      the data checks under libFuzzer: every target over its seeds and a little more
 #
-# The suite runs three times: the whole of it on the normal build, then the unit tests once more
-# on a build with AddressSanitizer and UndefinedBehaviorSanitizer, then all of it cross-built for
-# the console's mipsel CPU under emulation; then the device build's checks, the emulated
-# handheld's and the web page's, when asked (below).
-# The exit status is the suite's. After each stage a report sets every test's time beside its
-# hang guard (tests/support/guard_report.sh).
+#   ./test.sh [STAGE...]        (default: every stage)
+#
+# The exit status is the suite's. Each stage ends with its time and verdict, then every test's
+# time beside its hang guard (tests/support/guard_report.sh); the last lines sum the stages up.
 set -u
 source "$(dirname "$0")/scripts/setup.sh"
-pax_require $PAX_BUILD_PACKAGES $PAX_TEST_PACKAGES
-jobs=$(nproc)
+pax_require $PAX_BUILD_PACKAGES $PAX_TEST_PACKAGES $PAX_STAGE_PACKAGES
+cd "$PAX_ROOT" || exit 1
 
-# Explicit, since ./play.sh configures the same folder without tests.
-pax_build "$PAX_ROOT/build" -DPAX_TESTS=ON -DPAX_BENCH=ON
-(cd "$PAX_ROOT/build" && ctest --output-on-failure -j"$jobs" --output-junit junit.xml)
-status=$?
-"$PAX_ROOT/tests/support/guard_report.sh" "$PAX_ROOT/build"
-
-echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-pax_build "$PAX_ROOT/build-sanitize" -DPAX_SANITIZE=ON -DPAX_TESTS=ON -DPAX_BENCH=OFF
-# Leaks are left to the valgrind run: SDL and the X libraries keep memory until exit.
-(cd "$PAX_ROOT/build-sanitize" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure -j"$jobs" -L unit --output-junit junit.xml)
-[ $? -ne 0 ] && status=1
-"$PAX_ROOT/tests/support/guard_report.sh" "$PAX_ROOT/build-sanitize"
-
-echo "== the console build: cross-compiled for mipsel, every test under qemu-mipsel"
-(cd "$PAX_ROOT" && cmake --preset mipsel -DPAX_NATIVE_BUILD="$PAX_ROOT/build" >/dev/null &&
-    cmake --build --preset mipsel && ctest --preset mipsel --output-junit junit.xml) || status=1
-"$PAX_ROOT/tests/guard_report.sh" "$PAX_ROOT/build-mipsel"
-
-# The device build (static, MIPS32 release 1, soft float) and the emulated handheld that runs its
-# package (tests/handheld/) only once its runtime has been built here, or when asked with
-# PAX_DEVICE=1: building the runtime and the board takes minutes.
-if [ "${PAX_DEVICE:-0}" = 1 ] || [ -f "$PAX_ROOT/build-device/runtime/.complete" ]; then
-    echo "== the device build (static MIPS32 release 1, soft float) under qemu's 4KEcR1; the handheld"
-    (cd "$PAX_ROOT" && cmake --preset device -DPAX_NATIVE_BUILD="$PAX_ROOT/build" >/dev/null &&
-        cmake --build --preset device && ctest --preset device --output-junit junit.xml) || status=1
-    "$PAX_ROOT/tests/guard_report.sh" "$PAX_ROOT/build-device"
-fi
-
-# The web page (WebAssembly, in headless Chromium) only once its stage has been configured here,
-# or when asked with PAX_WEB=1: building its libraries downloads Debian's sources.
-if [ "${PAX_WEB:-0}" = 1 ] || [ -f "$PAX_ROOT/build-web/CMakeCache.txt" ]; then
-    echo "== the web page: WebAssembly in headless Chromium"
-    (cd "$PAX_ROOT" && cmake --preset web -DPAX_NATIVE_BUILD="$PAX_ROOT/build" >/dev/null &&
-        cmake --build --preset web && ctest --preset web --output-junit junit.xml) || status=1
-    "$PAX_ROOT/tests/guard_report.sh" "$PAX_ROOT/build-web"
-fi
-
+status=0
+summary=()
+for stage in ${*:-native sanitize mipsel device web fuzz}; do
+    echo "== $stage"
+    start=$SECONDS
+    dir=build-$stage
+    # The stages for other machines compare with this machine's build, and bring their own
+    # when there is none.
+    args=()
+    [ -f build/CMakeCache.txt ] && args=(-DPAX_NATIVE_BUILD="$PAX_ROOT/build")
+    case $stage in native) dir=build args=() ;; sanitize) args=() ;; esac
+    if cmake --preset "$stage" "${args[@]}" >/dev/null && cmake --build --preset "$stage" &&
+       ctest --preset "$stage" --output-junit junit.xml; then
+        verdict=passed
+    else
+        verdict=FAILED
+        status=1
+    fi
+    [ -f "$dir/junit.xml" ] && tests/support/guard_report.sh "$dir"
+    summary+=("$stage: $verdict in $((SECONDS - start)) s")
+    echo "== ${summary[-1]}"
+done
+printf '%s\n' "${summary[@]}"
 exit $status
