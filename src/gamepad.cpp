@@ -171,8 +171,10 @@ void startGamepads(const GamepadSettings &settings)
     }
     // SDL_Quit closes them again.
     for (int i = 0; i < SDL_NumJoysticks(); i++)
-        if (!SDL_JoystickOpen(i))
-            fprintf(stderr, "gamepad %d (%s) cannot be opened: %s\n", i, SDL_JoystickName(i), SDL_GetError());
+        if (!SDL_JoystickOpen(i)) {
+            const char *name = SDL_JoystickName(i);
+            fprintf(stderr, "gamepad %d (%s) cannot be opened: %s\n", i, name ? name : "no name", SDL_GetError());
+        }
     SDL_JoystickEventState(SDL_ENABLE);
     padsOn = true;
 }
