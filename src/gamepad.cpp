@@ -8,7 +8,9 @@
 // a key and a pad on the same flag keep it while either is held. The keyboard's own level is a
 // plain one, its last key event, as the game has always had it: two keys of one flag do not
 // hold it for each other. Other modules may still clear a flag early; it is set again only by a
-// new press. Without the variable nothing here touches SDL and pad events change nothing.
+// new press. A filter in front of SDL's queue keeps a moving stick from filling it while the
+// game does not read it. Without the variable nothing here touches SDL and pad events change
+// nothing.
 
 #include "gamepad.h"
 
@@ -41,7 +43,7 @@ struct PadInput {
 // Back is 6 unless PAXTERON_GAMEPAD_BACK names another; Start is the button after Back, since
 // Select and Start are neighbouring codes wherever a pad has both. The first two axes are the
 // left stick (up is negative on SDL's axis 1), the first hat the direction pad.
-static const PadInput padMap[] = {
+static constexpr PadInput padMap[] = {
     {PAD_HAT, SDL_HAT_UP, &CUP},
     {PAD_HAT, SDL_HAT_DOWN, &CDOWN},
     {PAD_HAT, SDL_HAT_LEFT, &CLEFT},
@@ -58,6 +60,13 @@ static const PadInput padMap[] = {
     {PAD_START, 0, &CFIRE},
 };
 static const int PAD_INPUTS = (int)(sizeof padMap / sizeof padMap[0]);
+
+// Whether one way of an axis holds its direction, `travel` being the axis's value that way: beyond
+// half the travel, or down to the lower mark when it held already.
+static bool holdsAxis(int travel, bool was)
+{
+    return was ? travel >= GAMEPAD_AXIS_RELEASE : travel > GAMEPAD_AXIS_PRESS;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Settings
@@ -158,9 +167,56 @@ void controlKey(int *flag, bool down)
         letGo(flag);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The filter in front of SDL's queue
+// ---------------------------------------------------------------------------------------------
+
+// SDL's queue holds 127 events, and the game leaves it unread through a level's start and end
+// (up to ten seconds). A moving stick sends a motion at every change of its value, and those
+// alone would fill the queue, so that later events, the stick's own return among them, were
+// lost and a direction stuck. Only a motion that presses or lets go of one of an axis's two
+// directions changes anything, so a filter in front of the queue follows each axis of the table
+// as the pads' holds do and keeps only those motions, and drops the motions of axes the table
+// does not read at all; every other event passes. Events pushed by a program (SDL_PushEvent)
+// do not pass a filter.
+
+static const int TABLE_AXES = 2;
+
+// Whether every axis the table reads is below n.
+static constexpr bool axesBelow(int n)
+{
+    for (const PadInput &in : padMap)
+        if ((in.source == PAD_AXIS_MINUS || in.source == PAD_AXIS_PLUS) && in.number >= n)
+            return false;
+    return true;
+}
+static_assert(axesBelow(TABLE_AXES), "the filter follows every axis the table reads");
+
+// The directions each pad's table axes hold as the filter has seen them: bit 0 minus, bit 1 plus.
+static Uint8 axisHolds[256][TABLE_AXES];
+static SDL_EventFilter nextFilter;
+
+// Keeps an event unless it is an axis motion that changes nothing the table reads (then any
+// filter that was there before decides).
+static int SDLCALL padFilter(const SDL_Event *event)
+{
+    if (event->type == SDL_JOYAXISMOTION) {
+        if (event->jaxis.axis >= TABLE_AXES)
+            return 0;
+        Uint8 &held = axisHolds[event->jaxis.which][event->jaxis.axis];
+        int value = event->jaxis.value;
+        Uint8 now = (Uint8)(holdsAxis(-value, held & 1) | holdsAxis(value, held & 2) << 1);
+        if (now == held)
+            return 0;
+        held = now;
+    }
+    return nextFilter ? nextFilter(event) : 1;
+}
+
 void startGamepads(const GamepadSettings &settings)
 {
     memset(padHolds, 0, sizeof padHolds);
+    memset(axisHolds, 0, sizeof axisHolds);
     padsOn = false;
     backButton = settings.back;
     if (!settings.on)
@@ -176,6 +232,10 @@ void startGamepads(const GamepadSettings &settings)
             fprintf(stderr, "gamepad %d (%s) cannot be opened: %s\n", i, name ? name : "no name", SDL_GetError());
         }
     SDL_JoystickEventState(SDL_ENABLE);
+    if (SDL_GetEventFilter() != padFilter) {
+        nextFilter = SDL_GetEventFilter();
+        SDL_SetEventFilter(padFilter);
+    }
     padsOn = true;
 }
 
@@ -197,7 +257,7 @@ static int heldAfter(const PadInput &in, const SDL_Event *e, bool was)
         if (e->type != SDL_JOYAXISMOTION || e->jaxis.axis != in.number)
             return -1;
         int travel = in.source == PAD_AXIS_MINUS ? -e->jaxis.value : e->jaxis.value;
-        return was ? travel >= GAMEPAD_AXIS_RELEASE : travel > GAMEPAD_AXIS_PRESS;
+        return holdsAxis(travel, was);
     }
     default:
         break;

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -363,4 +364,59 @@ TEST_F(Gamepad, WithoutTheSettingPadEventsChangeNothingAndSDLsJoystickPartNeverS
     // And once on, the same start opens SDL's joystick part.
     EXPECT_EQ(startWith("1"), "");
     EXPECT_NE(SDL_WasInit(SDL_INIT_JOYSTICK), 0u);
+}
+
+TEST_F(Gamepad, AStickSweptForSecondsLeavesSDLsQueueRoomAndMakesTheSamePresses)
+{
+    // SDL hands a real pad's events to the game's filter before its queue of 127; events pushed
+    // by a program pass no filter, so the test hands them to it itself.
+    SDL_EventFilter filter = SDL_GetEventFilter();
+    ASSERT_NE(filter, nullptr) << "the pads put a filter in front of SDL's queue";
+    std::vector<SDL_Event> all;
+    auto motion = [&all](Uint8 number, int value) {
+        SDL_Event e = {};
+        e.type = e.jaxis.type = SDL_JOYAXISMOTION;
+        e.jaxis.axis = number;
+        e.jaxis.value = (Sint16)value;
+        all.push_back(e);
+    };
+    // Both sticks and a trigger swept end to end three times, a trembling rest near each mark,
+    // in steps of 97: thousands of motions.
+    for (int sweep = 0; sweep < 3; sweep++) {
+        for (int v = -32768; v <= 32767; v += 97) {
+            motion(0, v);
+            motion(1, -v);
+            motion(2, v);
+            motion(3, v / 2);
+        }
+        for (int v = 32767; v >= -32768; v -= 97)
+            motion(sweep == 1 ? 1 : 0, v);
+        for (int mark : {16384, 12288, -12288, -16384})
+            for (int t = 0; t < 40; t++)
+                motion(0, mark + (t % 2 ? 3 : -3));
+    }
+    motion(0, 0);
+    motion(1, 0);
+    std::vector<SDL_Event> kept;
+    for (SDL_Event &e : all)
+        if (filter(&e))
+            kept.push_back(e);
+    EXPECT_LT(kept.size(), 127u / 2) << "of " << all.size() << " motions";
+
+    // What the flags go through, event by event, with every motion and with the kept ones.
+    auto changes = [](std::vector<SDL_Event> events) {
+        std::vector<std::string> seen = {flags()};
+        for (SDL_Event &e : events) {
+            SDL_PushEvent(&e);
+            GetInput();
+            if (flags() != seen.back())
+                seen.push_back(flags());
+        }
+        return seen;
+    };
+    std::vector<std::string> byAll = changes(all);
+    ASSERT_GT(byAll.size(), 20u) << "the sweeps press and let go";
+    ASSERT_EQ(startWith("1"), "");
+    EXPECT_EQ(changes(kept), byAll);
+    EXPECT_EQ(flags(), "");
 }
