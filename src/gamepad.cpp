@@ -196,21 +196,25 @@ static_assert(axesBelow(TABLE_AXES), "the filter follows every axis the table re
 static Uint8 axisHolds[256][TABLE_AXES];
 static SDL_EventFilter nextFilter;
 
-// Keeps an event unless it is an axis motion that changes nothing the table reads (then any
-// filter that was there before decides).
+// Keeps an event unless it is an axis motion that changes nothing the table reads; any filter
+// that was there before decides on the rest.
 static int SDLCALL padFilter(const SDL_Event *event)
 {
+    Uint8 *held = nullptr, now = 0;
     if (event->type == SDL_JOYAXISMOTION) {
         if (event->jaxis.axis >= TABLE_AXES)
             return 0;
-        Uint8 &held = axisHolds[event->jaxis.which][event->jaxis.axis];
+        held = &axisHolds[event->jaxis.which][event->jaxis.axis];
         int value = event->jaxis.value;
-        Uint8 now = (Uint8)(holdsAxis(-value, held & 1) | holdsAxis(value, held & 2) << 1);
-        if (now == held)
+        now = (Uint8)(holdsAxis(-value, *held & 1) | holdsAxis(value, *held & 2) << 1);
+        if (now == *held)
             return 0;
-        held = now;
     }
-    return nextFilter ? nextFilter(event) : 1;
+    int keep = nextFilter ? nextFilter(event) : 1;
+    // What the filter follows is what reaches the queue.
+    if (keep && held)
+        *held = now;
+    return keep;
 }
 
 void startGamepads(const GamepadSettings &settings)
