@@ -27,7 +27,9 @@ pax_build "$PAX_ROOT/build-sanitize" -DPAX_SANITIZE=ON -DPAX_TESTS=ON -DPAX_BENC
 "$PAX_ROOT/tests/guard_report.sh" "$PAX_ROOT/build-sanitize"
 
 echo "== the console build: cross-compiled for mipsel, every test under qemu-mipsel"
-"$PAX_ROOT/scripts/cross-test.sh" "$PAX_ROOT/build-mipsel" "$PAX_ROOT/build" || status=1
+(cd "$PAX_ROOT" && cmake --preset mipsel -DPAX_NATIVE_BUILD="$PAX_ROOT/build" >/dev/null &&
+    cmake --build --preset mipsel && ctest --preset mipsel --output-junit junit.xml) || status=1
+"$PAX_ROOT/tests/guard_report.sh" "$PAX_ROOT/build-mipsel"
 
 # The device build (static, MIPS32 release 1, soft float) only once its runtime has been built
 # here, or when asked with PAX_DEVICE=1: building the runtime takes minutes.

@@ -1,10 +1,8 @@
-# libs.sh — sourced by the benchmark scripts: with PAX_LIBS set to a folder holding another
-# build of SDL and SDL_mixer (the console's library set built for this machine), the game runs
-# against those instead of the system's.
+# libs.sh — sourced by the benchmark scripts: with PAX_LIBS naming a folder with another build of
+# SDL and SDL_mixer (the console's library set built for this machine), the game runs against it.
 if [ -n "${PAX_LIBS:-}" ]; then
-    libs=$(cd "$PAX_LIBS" && pwd) || exit 2
-    [ -e "$libs/libSDL-1.2.so.0" ] && [ -e "$libs/libSDL_mixer-1.2.so.0" ] ||
-        { echo "no libSDL-1.2.so.0 and libSDL_mixer-1.2.so.0 in $libs" >&2; exit 2; }
+    libs=$(cd "$PAX_LIBS" && pwd) && [ -e "$libs/libSDL-1.2.so.0" ] && [ -e "$libs/libSDL_mixer-1.2.so.0" ] ||
+        { echo "no libSDL-1.2.so.0 and libSDL_mixer-1.2.so.0 in $PAX_LIBS" >&2; exit 2; }
     export LD_LIBRARY_PATH=$libs${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
     echo "libraries: SDL and SDL_mixer from $libs"
 else

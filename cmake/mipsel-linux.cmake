@@ -3,12 +3,14 @@
 # Two settings say which compiler and which target root:
 #   PAX_CROSS_PREFIX  the compilers' name prefix, with a folder if they are not on PATH
 #                     (default mipsel-linux-gnu-, Debian's g++-mipsel-linux-gnu)
-#   PAX_SYSROOT       the target root: SDL, SDL_mixer and the rest under usr/ (scripts/
-#                     cross-sysroot.sh makes one; a device toolchain ships its own)
+#   PAX_SYSROOT       the target root: SDL, SDL_mixer and the rest under usr/ (the mipsel
+#                     stage, cmake/stage-mipsel.cmake, makes one; a device toolchain ships its own)
 # Tests run through user-mode emulation when an emulator is found (qemu-mipsel-static or
 # qemu-mipsel); PAX_EMULATOR_ROOT is the folder holding the target's C library for it.
 #
-#   cmake -S . -B build-mipsel -DCMAKE_TOOLCHAIN_FILE=cmake/mipsel-linux.cmake \
+# `cmake --preset mipsel` uses it for its build-mipsel/target; by hand, once the stage has made
+# its sysroot:
+#   cmake -S . -B DIR -DCMAKE_TOOLCHAIN_FILE=cmake/mipsel-linux.cmake \
 #         -DPAX_SYSROOT=$PWD/build-mipsel/sysroot -DPAX_HOST_PAXGEN=$PWD/build/tools/paxgen
 
 set(CMAKE_SYSTEM_NAME Linux)
@@ -40,8 +42,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The emulator runs target programs (ctest's tests, the whole-program runs) on this machine.
 # The C library comes from PAX_EMULATOR_ROOT; the sysroot's own libraries from LD_LIBRARY_PATH,
 # since the binaries carry no run path into the sysroot (their libraries are the device's
-# /usr/lib ones). Both travel in the environment, so that programs started by a test find them too; emulated-exec.c,
-# preloaded into each test, puts the emulator in front of the target programs a test starts.
+# /usr/lib ones). Both travel in the environment, so that programs started by a test find them
+# too; tests/cross/emulated-exec.c, preloaded into each test, puts the emulator in front of the
+# target programs a test starts.
 find_program(PAX_QEMU NAMES qemu-mipsel-static qemu-mipsel)
 get_property(pax_in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
 if(PAX_QEMU AND NOT pax_in_try_compile)
@@ -59,7 +62,7 @@ if(PAX_QEMU AND NOT pax_in_try_compile)
     set(PAX_EMULATOR_ROOT "${root}" CACHE PATH "Target root with the C library, for the emulator")
   endif()
   set(pax_exec_hook "${CMAKE_BINARY_DIR}/emulated-exec.so")
-  set(pax_exec_source "${CMAKE_CURRENT_LIST_DIR}/emulated-exec.c")
+  set(pax_exec_source "${CMAKE_CURRENT_LIST_DIR}/../tests/cross/emulated-exec.c")
   # Built here, at configure time; a change of its source configures anew.
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${pax_exec_source}")
   if(NOT EXISTS "${pax_exec_hook}" OR "${pax_exec_source}" IS_NEWER_THAN "${pax_exec_hook}")

@@ -11,7 +11,7 @@ PAX_BUILD_PACKAGES="cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev"
 # (which insist on build-essential) and checks it with lintian and desktop-file-validate.
 PAX_TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick sox xmp valgrind
                    build-essential dpkg-dev debhelper fakeroot lintian desktop-file-utils"
-# The console stage (scripts/cross-test.sh): the mipsel cross compiler, user-mode emulation, and
+# The console stage (cmake --preset mipsel): the mipsel cross compiler, user-mode emulation, and
 # dpkg-dev for apt-get source of the target libraries.
 PAX_CROSS_PACKAGES="g++-mipsel-linux-gnu qemu-user-static dpkg-dev"
 
