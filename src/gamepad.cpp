@@ -229,6 +229,9 @@ void startGamepads(const GamepadSettings &settings)
         fprintf(stderr, "PAXTERON_GAMEPAD=1: no gamepads: %s\n", SDL_GetError());
         return;
     }
+    // An SDL built without joystick support (the console's, the web page's) has no joystick
+    // functions at all; its SDL_InitSubSystem has said so above.
+#ifndef SDL_JOYSTICK_DISABLED
     // SDL_Quit closes them again.
     for (int i = 0; i < SDL_NumJoysticks(); i++)
         if (!SDL_JoystickOpen(i)) {
@@ -236,6 +239,7 @@ void startGamepads(const GamepadSettings &settings)
             fprintf(stderr, "gamepad %d (%s) cannot be opened: %s\n", i, name ? name : "no name", SDL_GetError());
         }
     SDL_JoystickEventState(SDL_ENABLE);
+#endif
     if (SDL_GetEventFilter() != padFilter) {
         nextFilter = SDL_GetEventFilter();
         SDL_SetEventFilter(padFilter);
