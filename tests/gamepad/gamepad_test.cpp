@@ -42,13 +42,19 @@ void hat(Uint8 value, Uint8 pad = 0, Uint8 which = 0)
     push(e);
 }
 
-void axis(Uint8 number, Sint16 value, Uint8 pad = 0)
+SDL_Event axisMotion(Uint8 number, Sint16 value, Uint8 pad = 0)
 {
     SDL_Event e = {};
     e.type = e.jaxis.type = SDL_JOYAXISMOTION;
     e.jaxis.which = pad;
     e.jaxis.axis = number;
     e.jaxis.value = value;
+    return e;
+}
+
+void axis(Uint8 number, Sint16 value, Uint8 pad = 0)
+{
+    SDL_Event e = axisMotion(number, value, pad);
     push(e);
 }
 
@@ -373,13 +379,7 @@ TEST_F(Gamepad, AStickSweptForSecondsLeavesSDLsQueueRoomAndMakesTheSamePresses)
     SDL_EventFilter filter = SDL_GetEventFilter();
     ASSERT_NE(filter, nullptr) << "the pads put a filter in front of SDL's queue";
     std::vector<SDL_Event> all;
-    auto motion = [&all](Uint8 number, int value) {
-        SDL_Event e = {};
-        e.type = e.jaxis.type = SDL_JOYAXISMOTION;
-        e.jaxis.axis = number;
-        e.jaxis.value = (Sint16)value;
-        all.push_back(e);
-    };
+    auto motion = [&all](Uint8 number, int value) { all.push_back(axisMotion(number, (Sint16)value)); };
     // Both sticks and a trigger swept end to end three times, a trembling rest near each mark,
     // in steps of 97: thousands of motions.
     for (int sweep = 0; sweep < 3; sweep++) {
