@@ -17,7 +17,7 @@
 //                            virtual ms from 0 and SDL_Delay(ms) adds ms without sleeping.
 //                            Other threads (SDL's audio thread) always get the real functions.
 //                            real: the clock is SDL's own; script, trace and logs still work.
-//   PAX_SCRIPT=file          lines "<when> <action> [argument]"; '#' starts a comment.
+//   PAX_SCRIPT=file          lines "<when> <action> [arguments]"; '#' starts a comment.
 //                            <when> is a virtual tick in ms, or fN = once N frames were shown.
 //                            down KEY / up KEY   SDL_KEYDOWN / SDL_KEYUP with that keysym
 //                            quit                SDL's quit event
@@ -42,7 +42,8 @@
 //                            axis N VALUE        SDL_JOYAXISMOTION of pad 0's axis N (0-255)
 //                                                to VALUE (-32768 to 32767)
 //                            button N down|up    SDL_JOYBUTTONDOWN / UP of pad 0's button N
-//                                                (0-255)
+//                                                (0-255). Pushed pad events, like keys, pass
+//                                                no SDL event filter.
 //                            KEY is up, down, left, right, space, lctrl, rctrl, lshift, lalt,
 //                            escape, return, tab, a single letter or digit, or an SDLK number.
 //                            Events are pushed (SDL_PushEvent) when the game polls: every due
@@ -297,7 +298,7 @@ void loadScript(const char *path)
         std::string a = action;
         bool twoArguments = a == "axis" || a == "button";
         if (!*digits || *end || digits[0] == '-' || n < 2 || n > (twoArguments ? 4 : 3))
-            die(123, "script line %d: expected \"<tick|fN> <action> [argument]\"", number);
+            die(123, "script line %d: expected \"<tick|fN> <action> [arguments]\"", number);
         if (a == "hat" && n == 3) {
             e.action = ACT_HAT;
             e.value = hatByName(argument);
