@@ -7,10 +7,9 @@
 #              tests/libpaxharness.so, bench/runstat, bench/sdl_baseline, bench/libmemory_bot.so)
 #   PAX_LIBS   run against the SDL, SDL_mixer and libmikmod in this folder instead of the
 #              system's (LD_LIBRARY_PATH): the console's library set built for this machine by
-#              `PAX_CROSS_PREFIX=x86_64-linux-gnu- scripts/cross-sysroot.sh DIR` (DIR/sysroot/
-#              usr/lib; the script's last step, GoogleTest for the console, fails natively and is
-#              not needed), so that the memory figure shows the console's libraries, not the
-#              desktop's
+#              `cmake --preset mipsel -B DIR -DPAX_CROSS_PREFIX=x86_64-linux-gnu-` and
+#              `cmake --build DIR --target pax_libraries_mipsel` (DIR/sysroot/usr/lib), so
+#              that the memory figure shows the console's libraries, not the desktop's
 # Takes about 25 s. valgrind is optional (the game's own heap peak). The exit status is 0 when
 # every goal is met, 1 when one is missed, 2 when a measurement failed.
 #

@@ -89,7 +89,7 @@ set(pax_device_mixer ${pax_device_host} ${pax_mixer_common})
 # -Bsymbolic, so that its calls to its own functions stay inside; one relocatable object does
 # the same for the static library.
 set(pax_device_mixer_after ${pax_mixer_has_mod}
-  COMMAND sed -i "s/^Libs: .*/&\\nLibs.private: -lmikmod/" <INSTALL_DIR>/lib/pkgconfig/SDL_mixer.pc
+  COMMAND sed -i "/^Libs: /a Libs.private: -lmikmod" <INSTALL_DIR>/lib/pkgconfig/SDL_mixer.pc
   COMMAND sh -c "rm -rf static-objs && mkdir static-objs && cd static-objs && ${PAX_CROSS_PREFIX}ar x <INSTALL_DIR>/lib/libSDL_mixer.a && ${PAX_CROSS_PREFIX}ld -r -o ../SDL_mixer.o *.o"
   COMMAND rm -f <INSTALL_DIR>/lib/libSDL_mixer.a
   COMMAND ${PAX_CROSS_PREFIX}ar rcs <INSTALL_DIR>/lib/libSDL_mixer.a SDL_mixer.o
