@@ -2,8 +2,11 @@
 //
 // The flags are plain levels: a key-down sets its flag, a key-up clears it, and other modules
 // may clear a flag early (the player's movement when a trail closes, the play rules on quit).
+// With gamepads on (gamepad.cpp) a pad holds flags as well, and a key-up leaves a flag that a
+// pad still holds.
 
 #include "game.h"
+#include "gamepad.h"
 
 int CUP, CDOWN, CLEFT, CRIGHT, CFIRE, CQUIT;
 SDL_Event Event;
@@ -48,6 +51,7 @@ void Events(SDL_Event *event)
         CQUIT = 1;
         break;
     default:
+        gamepadEvent(event);
         break;
     }
 }
@@ -56,12 +60,12 @@ void Events(SDL_Event *event)
 void KeyDown(SDL_keysym *keysym)
 {
     if (int *flag = flagOf(keysym->sym))
-        *flag = 1;
+        controlKey(flag, true);
 }
 
-// Clears the flag of a released key.
+// Clears the flag of a released key, unless a pad holds it.
 void KeyUp(SDL_keysym *keysym)
 {
     if (int *flag = flagOf(keysym->sym))
-        *flag = 0;
+        controlKey(flag, false);
 }

@@ -5,6 +5,7 @@
 // loop of its own. A state written during a pass takes effect with the next pass.
 
 #include "game.h"
+#include "gamepad.h"
 
 #ifndef PAXTERON_MAIN
 #define PAXTERON_MAIN main
@@ -13,11 +14,13 @@
 int GameState = GS_INIT;
 int FRAMES_PER_SECOND = 60;
 
-// Video first (the pictures are converted to its format), then audio, then the pictures.
+// Video first (the pictures are converted to its format; its event queue takes the pads'
+// events), then the pads when asked for, audio, and the pictures.
 int Init()
 {
     if (!InitVideo())
         return 0;
+    startGamepads(readGamepadSettings());
     if (!InitSound())
         return 0;
     if (!InitGfx())

@@ -17,7 +17,7 @@
 //                            virtual ms from 0 and SDL_Delay(ms) adds ms without sleeping.
 //                            Other threads (SDL's audio thread) always get the real functions.
 //                            real: the clock is SDL's own; script, trace and logs still work.
-//   PAX_SCRIPT=file          lines "<when> <action> [argument]"; '#' starts a comment.
+//   PAX_SCRIPT=file          lines "<when> <action> [arguments]"; '#' starts a comment.
 //                            <when> is a virtual tick in ms, or fN = once N frames were shown.
 //                            down KEY / up KEY   SDL_KEYDOWN / SDL_KEYUP with that keysym
 //                            quit                SDL's quit event
@@ -36,6 +36,14 @@
 //                                                until FILE exists (taken in PAX_SHOT_DIR like
 //                                                a shot's): another process can read the
 //                                                screen of that frame, then let the game go on
+//                            hat DIRS            SDL_JOYHATMOTION of pad 0's first hat: DIRS
+//                                                is up, down, left, right joined by '+'
+//                                                (up+left), centred, or SDL's hat value 0-15
+//                            axis N VALUE        SDL_JOYAXISMOTION of pad 0's axis N (0-255)
+//                                                to VALUE (-32768 to 32767)
+//                            button N down|up    SDL_JOYBUTTONDOWN / UP of pad 0's button N
+//                                                (0-255). Pushed pad events, like keys, pass
+//                                                no SDL event filter.
 //                            KEY is up, down, left, right, space, lctrl, rctrl, lshift, lalt,
 //                            escape, return, tab, a single letter or digit, or an SDLK number.
 //                            Events are pushed (SDL_PushEvent) when the game polls: every due
@@ -101,13 +109,15 @@
 
 namespace {
 
-enum Action { ACT_DOWN, ACT_UP, ACT_QUIT, ACT_WAIT, ACT_AUDIO, ACT_SHOT, ACT_HOLD };
+enum Action { ACT_DOWN, ACT_UP, ACT_QUIT, ACT_WAIT, ACT_AUDIO, ACT_SHOT, ACT_HOLD, ACT_HAT, ACT_AXIS,
+              ACT_BUTTON };
 
 struct ScriptEntry {
     bool byFrame;        // when counts frames shown instead of virtual ms
     unsigned long when;
     Action action;
-    int value;           // keysym or wait ms
+    int value;           // keysym, wait ms, the hat's or axis's value, or 1 for a button down
+    int index;           // the axis or button number
     std::string file;    // shot or hold file
     bool done;
 };
@@ -222,6 +232,48 @@ int keyByName(const std::string &name)
     return -1;
 }
 
+// A whole number from low to high written in decimal, or false.
+bool numberIn(const char *text, long low, long high, int &out)
+{
+    char *end;
+    errno = 0;
+    long n = strtol(text, &end, 10);
+    if (!*text || *end || errno || n < low || n > high)
+        return false;
+    out = (int)n;
+    return true;
+}
+
+// The SDL hat value of a script's DIRS: directions joined by '+', centred, or a number; -1 when
+// it is none of them.
+int hatByName(const std::string &dirs)
+{
+    int value;
+    if (numberIn(dirs.c_str(), 0, 15, value))
+        return value;
+    if (dirs == "centred" || dirs == "centered")
+        return SDL_HAT_CENTERED;
+    static const struct { const char *name; int bit; } names[] = {
+        {"up", SDL_HAT_UP}, {"down", SDL_HAT_DOWN}, {"left", SDL_HAT_LEFT}, {"right", SDL_HAT_RIGHT}};
+    value = 0;
+    size_t at = 0;
+    while (at <= dirs.size()) {
+        size_t end = dirs.find('+', at);
+        std::string word = dirs.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        int bit = 0;
+        for (auto &n : names)
+            if (word == n.name)
+                bit = n.bit;
+        if (!bit)
+            return -1;
+        value |= bit;
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return value;
+}
+
 // Reads the script file into entries, in file order.
 void loadScript(const char *path)
 {
@@ -234,8 +286,8 @@ void loadScript(const char *path)
         number++;
         if (char *hash = strchr(line, '#'))
             *hash = 0;
-        char when[64] = "", action[64] = "", argument[4000] = "", extra[8] = "";
-        int n = sscanf(line, "%63s %63s %3999s %7s", when, action, argument, extra);
+        char when[64] = "", action[64] = "", argument[4000] = "", second[64] = "", extra[8] = "";
+        int n = sscanf(line, "%63s %63s %3999s %63s %7s", when, action, argument, second, extra);
         if (n <= 0)
             continue;
         ScriptEntry e{};
@@ -243,10 +295,25 @@ void loadScript(const char *path)
         const char *digits = when[0] == 'f' ? when + 1 : when;
         e.byFrame = when[0] == 'f';
         e.when = strtoul(digits, &end, 10);
-        if (!*digits || *end || digits[0] == '-' || n < 2 || n > 3)
-            die(123, "script line %d: expected \"<tick|fN> <action> [argument]\"", number);
         std::string a = action;
-        if (a == "down" || a == "up") {
+        bool twoArguments = a == "axis" || a == "button";
+        if (!*digits || *end || digits[0] == '-' || n < 2 || n > (twoArguments ? 4 : 3))
+            die(123, "script line %d: expected \"<tick|fN> <action> [arguments]\"", number);
+        if (a == "hat" && n == 3) {
+            e.action = ACT_HAT;
+            e.value = hatByName(argument);
+            if (e.value < 0)
+                die(123, "script line %d: hat needs up, down, left, right joined by '+', centred or 0-15", number);
+        } else if (a == "axis" && n == 4) {
+            e.action = ACT_AXIS;
+            if (!numberIn(argument, 0, 255, e.index) || !numberIn(second, -32768, 32767, e.value))
+                die(123, "script line %d: axis needs an axis 0-255 and a value -32768 to 32767", number);
+        } else if (a == "button" && n == 4) {
+            e.action = ACT_BUTTON;
+            e.value = !strcmp(second, "down");
+            if (!numberIn(argument, 0, 255, e.index) || (!e.value && strcmp(second, "up")))
+                die(123, "script line %d: button needs a button 0-255 and down or up", number);
+        } else if (a == "down" || a == "up") {
             e.action = a == "down" ? ACT_DOWN : ACT_UP;
             e.value = n == 3 ? keyByName(argument) : -1;
             if (e.value < 0)
@@ -291,6 +358,27 @@ SDL_Event keyEvent(int sym, bool down)
     event.key.type = event.type;
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.key.keysym.sym = (SDLKey)sym;
+    return event;
+}
+
+// A joystick event record of pad 0 as SDL delivers it: its first hat's motion, an axis's
+// motion or a button.
+SDL_Event padEvent(const ScriptEntry &e)
+{
+    SDL_Event event;
+    memset(&event, 0, sizeof event);
+    if (e.action == ACT_HAT) {
+        event.type = event.jhat.type = SDL_JOYHATMOTION;
+        event.jhat.value = (Uint8)e.value;
+    } else if (e.action == ACT_AXIS) {
+        event.type = event.jaxis.type = SDL_JOYAXISMOTION;
+        event.jaxis.axis = (Uint8)e.index;
+        event.jaxis.value = (Sint16)e.value;
+    } else {
+        event.type = event.jbutton.type = e.value ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+        event.jbutton.button = (Uint8)e.index;
+        event.jbutton.state = e.value ? SDL_PRESSED : SDL_RELEASED;
+    }
     return event;
 }
 
@@ -674,6 +762,8 @@ extern "C" int SDL_PollEvent(SDL_Event *event)
                 push(keyEvent(e.value, e.action == ACT_DOWN));
             else if (e.action == ACT_QUIT)
                 push(quitEvent());
+            else if (e.action == ACT_HAT || e.action == ACT_AXIS || e.action == ACT_BUTTON)
+                push(padEvent(e));
             else if (e.action == ACT_WAIT)
                 sleepReal(e.value);
             else if (e.action == ACT_AUDIO)
