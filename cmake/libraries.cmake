@@ -8,6 +8,15 @@
 # folder), pax_T_LIB (its cache settings) and where needed pax_T_LIB_patch (a patch -p1 first).
 # <INSTALL_DIR> is the libraries' prefix. What every target shares comes first.
 
+# The cross compilers' prefix and triplet, as the mipsel stage sets them (Debian's by default).
+if(NOT PAX_CROSS_PREFIX)
+  set(PAX_CROSS_PREFIX mipsel-linux-gnu-)
+endif()
+if(NOT PAX_CROSS_TRIPLET)
+  get_filename_component(PAX_CROSS_TRIPLET ${PAX_CROSS_PREFIX} NAME)
+  string(REGEX REPLACE "-$" "" PAX_CROSS_TRIPLET "${PAX_CROSS_TRIPLET}")
+endif()
+
 set(pax_package_sdl libsdl1.2)
 set(pax_package_mikmod libmikmod)
 set(pax_package_mixer sdl-mixer1.2)

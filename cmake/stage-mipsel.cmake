@@ -23,9 +23,7 @@ if(NOT pax_cross_cc OR NOT pax_qemu OR NOT EXISTS /usr/src/googletest/CMakeLists
   message(FATAL_ERROR "The mipsel stage needs ${PAX_CROSS_PREFIX}gcc, qemu-mipsel and /usr/src/googletest "
                       "(Debian: apt-get install g++-mipsel-linux-gnu qemu-user-static googletest dpkg-dev)")
 endif()
-# The configure scripts want the triplet; a prefix with a folder puts that folder on PATH.
-get_filename_component(pax_cross_name ${PAX_CROSS_PREFIX} NAME)
-string(REGEX REPLACE "-$" "" PAX_CROSS_TRIPLET "${pax_cross_name}")
+# A prefix with a folder puts that folder on PATH (the configure scripts want the triplet).
 set(pax_path)
 if(PAX_CROSS_PREFIX MATCHES "/")
   get_filename_component(pax_cross_dir ${PAX_CROSS_PREFIX} DIRECTORY)
