@@ -48,26 +48,36 @@ pax_inner_build(game TOOLCHAIN ${CMAKE_CURRENT_LIST_DIR}/web.cmake
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DPAX_WEB_LIBS=${PAX_WEB_LIBS} -DPAX_HOST_PAXGEN=${PAX_HOST_PAXGEN}
              -DPAX_TESTS=OFF -DPAX_BENCH=OFF)
 
-# The page, assembled in the stage folder. The test variant's page is the same page with the
-# harness-linked program, which takes its settings from the test (window.paxTestSetup).
+# The page, assembled in the stage folder. site/ holds what the page loads and nothing else
+# (platform/web/site.mjs), paxteron-web.zip holds site/ with index.html at its root, and
+# paxteron.html is the single-file page. The test variant's page, harness.html, is the same
+# page loading the harness-linked program, which takes its settings from the test
+# (window.paxTestSetup); it and its program's files (compressed too) stay in the stage folder.
 set(pax_page_html ${PROJECT_SOURCE_DIR}/platform/web/index.html)
 file(READ ${pax_page_html} page)
-set(program "<script id=\"program\" src=\"paxteron.js\"")
-string(REPLACE "${program}" "<script id=\"program\" src=\"paxteron-harness.js\" data-settings=\"test\"" harness "${page}")
+set(program "<script id=\"program\" src=\"loader.js\" data-program=\"paxteron\"")
+string(REPLACE "${program}" "<script id=\"program\" src=\"loader.js\" data-program=\"paxteron-harness\" data-settings=\"test\"" harness "${page}")
 if(harness STREQUAL page)
   message(FATAL_ERROR "${pax_page_html} loads no ${program}>: harness.html would name no test program")
 endif()
 file(WRITE ${CMAKE_BINARY_DIR}/harness.html "${harness}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${pax_page_html})
-set(pax_page_files ${pax_page_html})
-foreach(file paxteron.js paxteron.wasm paxteron.data)
-  list(APPEND pax_page_files ${CMAKE_BINARY_DIR}/game/web/${file})
-endforeach()
-foreach(file paxteron-harness.js paxteron-harness.wasm paxteron-harness.data)
-  list(APPEND pax_page_files ${CMAKE_BINARY_DIR}/game/tests/${file})
-endforeach()
-add_custom_target(page ALL COMMAND ${CMAKE_COMMAND} -E copy_if_different ${pax_page_files} ${CMAKE_BINARY_DIR}
-  COMMENT "The page in ${CMAKE_BINARY_DIR}" VERBATIM)
+file(GLOB pax_page_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/web/*.js
+     ${PROJECT_SOURCE_DIR}/platform/web/*.mjs ${PROJECT_SOURCE_DIR}/platform/web/manifest.webmanifest)
+set(G ${CMAKE_BINARY_DIR}/game)
+set(pax_harness_files ${G}/tests/paxteron-harness.js ${G}/tests/paxteron-harness.wasm ${G}/tests/paxteron-harness.data)
+set(pax_site_zip ${CMAKE_BINARY_DIR}/paxteron-web.zip)
+add_custom_target(page ALL
+  COMMAND node ${PROJECT_SOURCE_DIR}/platform/web/site.mjs site ${CMAKE_BINARY_DIR}/site
+          ${PROJECT_SOURCE_DIR}/platform/web ${G}/web ${G}/icons ${CMAKE_BINARY_DIR}/paxteron.html
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${pax_site_zip}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/site
+          ${CMAKE_COMMAND} -E tar cf ${pax_site_zip} --format=zip --mtime=1970-01-01 --files-from=${CMAKE_BINARY_DIR}/site-files.txt
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${pax_harness_files} ${CMAKE_BINARY_DIR}
+  COMMAND node ${PROJECT_SOURCE_DIR}/platform/web/site.mjs gzip
+          ${CMAKE_BINARY_DIR}/paxteron-harness.js ${CMAKE_BINARY_DIR}/paxteron-harness.wasm ${CMAKE_BINARY_DIR}/paxteron-harness.data
+  DEPENDS ${pax_page_html} ${pax_page_sources}
+  COMMENT "The page in ${CMAKE_BINARY_DIR}/site, paxteron-web.zip and paxteron.html" VERBATIM)
 add_dependencies(page game)
 
 # The game's build for the page runs no tests of its own: the guards tests/guard_report.sh

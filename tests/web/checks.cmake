@@ -44,6 +44,12 @@ pax_web_check(no_harness harness)
 pax_web_check(libm libm)
 pax_web_check(page page)
 pax_web_check(keys keys)
+# The page as published: its bytes on the wire from a plain static server, the single file and
+# index.html from the disk, failed files, a visit without the network, the layout's scaling.
+pax_web_check(wire wire)
+pax_web_check(files files)
+pax_web_check(offline offline)
+pax_web_check(layout layout)
 # The scripted session (the menu, a game, Escape, the title's Quit), the trace bot's random play
 # and its levels won in a row.
 foreach(session script play levels)

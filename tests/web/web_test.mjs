@@ -31,12 +31,12 @@
 // in play (Chromium's own count of script time over the frames shown). The last line says how
 // many checks passed; none is a failure.
 
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
-import puppeteer from "puppeteer-core";
+import puppeteer, { PredefinedNetworkConditions } from "puppeteer-core";
 
 const [webDir, workDir, nativeDir, check] = process.argv.slice(2);
 if (!webDir || !workDir || !nativeDir || !check) {
@@ -68,13 +68,16 @@ function findChromium() {
     throw new Error("no chromium on PATH (set PAX_CHROMIUM)");
 }
 
-// The local server: the page's files, with the types a browser insists on for WebAssembly.
+// The local server: the page's folder (WEB_DIR/site), then the test variant's files in WEB_DIR,
+// with the types a browser insists on for WebAssembly.
+const siteDir = path.join(webDir, "site");
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-                ".data": "application/octet-stream" };
+                ".data": "application/octet-stream", ".gz": "application/gzip", ".png": "image/png",
+                ".webmanifest": "application/manifest+json" };
 const server = http.createServer((request, response) => {
     const name = path.basename(new URL(request.url, "http://x").pathname) || "index.html";
-    const file = path.join(webDir, name);
-    if (!fs.existsSync(file)) {
+    const file = [siteDir, webDir].map((dir) => path.join(dir, name)).find((f) => fs.existsSync(f));
+    if (!file) {
         response.writeHead(404);
         response.end();
         return;
@@ -99,19 +102,25 @@ async function startBrowser() {
                                        ignoreDefaultArgs: ["--mute-audio"], protocolTimeout: guard });
 }
 
-// Opens a page, recording its console errors, script errors and failed requests.
-async function open(file, setup) {
+// Opens a page (a file of the local server, or a whole URL), recording its console errors,
+// script errors and failed requests, and apart its console warnings; in a browser context of
+// its own when given one, after before(page) when given.
+async function open(file, setup, { context, before } = {}) {
     if (!browser)
         await startBrowser();
-    const page = await browser.newPage();
+    const page = await (context || browser).newPage();
     page.problems = [];
+    page.warnings = [];
     page.on("console", (m) => m.type() === "error" && page.problems.push("console: " + m.text()));
+    page.on("console", (m) => m.type() === "warn" && page.warnings.push("console: " + m.text()));
     page.on("pageerror", (e) => page.problems.push("script: " + e.message));
-    page.on("requestfailed", (r) => page.problems.push("request failed: " + r.url()));
+    page.on("requestfailed", (r) => page.problems.push(`request failed: ${r.url()} (${r.failure()?.errorText})`));
     page.on("response", (r) => r.status() >= 400 && page.problems.push(`HTTP ${r.status()}: ${r.url()}`));
     if (setup)
         await page.evaluateOnNewDocument((s) => { window.paxTestSetup = s; }, setup);
-    await page.goto(`${origin}/${file}`, { waitUntil: "load", timeout: guard });
+    if (before)
+        await before(page);
+    await page.goto(/^[a-z]+:/.test(file) ? file : `${origin}/${file}`, { waitUntil: "load", timeout: guard });
     return page;
 }
 
@@ -192,7 +201,9 @@ async function playSession(s) {
             trace: FS.readFile("/trace.txt", { encoding: "utf8" }),
             sound: FS.readFile("/sound.txt", { encoding: "utf8" }),
             w: canvas.width, h: canvas.height, pixels: Array.from(pixels),
-            ended: getComputedStyle(document.getElementById("ended")).display !== "none",
+            ended: getComputedStyle(document.getElementById("ended")).display !== "none" &&
+                   document.getElementById("again").getBoundingClientRect().height >= 48 &&
+                   /brightness/.test(getComputedStyle(canvas).filter),
             shots: Object.fromEntries(FS.readdir("/shots").filter((n) => n.endsWith(".bmp")).map((n) =>
                 [n, btoa(Array.from(FS.readFile("/shots/" + n), (c) => String.fromCharCode(c)).join(""))])),
         };
@@ -278,7 +289,7 @@ function sameLibm(name, nativeEnv, words) {
 function holdsNoHarness() {
     const marks = ["PAX_SCRIPT", "paxharness", "libpaxtracebot.so", "paxBotFrame"];
     const found = ["paxteron.wasm", "paxteron.js"].flatMap((f) => {
-        const bytes = fs.readFileSync(path.join(webDir, f));
+        const bytes = fs.readFileSync(path.join(siteDir, f));
         return marks.filter((m) => bytes.includes(m)).map((m) => `${m} in ${f}`);
     });
     const variant = fs.readFileSync(path.join(webDir, "paxteron-harness.wasm"));
@@ -292,24 +303,24 @@ async function checkPage() {
     await page.waitForFunction(() => window.Module && Module.paxFrames > 0, { timeout: guard });
     const title = await page.evaluate(() => ({
         firstFrame: Module.paxFirstFrame,
-        width: document.getElementById("screen").style.width,
-        height: document.getElementById("screen").style.height,
+        width: document.getElementById("screen").getBoundingClientRect().width * devicePixelRatio,
+        height: document.getElementById("screen").getBoundingClientRect().height * devicePixelRatio,
         canvas: [document.getElementById("screen").width, document.getElementById("screen").height],
         viewport: [window.innerWidth, window.innerHeight],
     }));
-    const k = parseInt(title.width) / title.canvas[0];
+    const k = Math.round(title.width) / title.canvas[0];
     await sleep(1000);
-    verdict("page", page.problems.length === 0 && Number.isInteger(k) && k >= 1 &&
-            parseInt(title.height) === k * title.canvas[1],
-            page.problems.length ? page.problems.slice(0, 3).join("; ") :
+    verdict("page", page.problems.length === 0 && page.warnings.length === 0 && Number.isInteger(k) && k >= 1 &&
+            Math.round(title.height) === k * title.canvas[1],
+            page.problems.length || page.warnings.length ? page.problems.concat(page.warnings).slice(0, 3).join("; ") :
             `title after ${title.firstFrame.toFixed(0)} ms, ${title.canvas.join("x")} shown ${k} times in a ${title.viewport.join("x")} window`);
 
     // A key the title ignores starts the sound; the title's music then plays.
     await hold(page, "ArrowLeft", 200);
     await sleep(3000);
     const tap = await page.evaluate(() => Module.paxAudioTap);
-    verdict("sound", tap.loud > 0 && tap.peak > 64,
-            `${tap.blocks} blocks pulled in 3 s, ${tap.loud} of them not silent, peak ${tap.peak}`);
+    verdict("sound", tap.loud > 0 && tap.peak > 64 && tap.node === "AudioWorkletNode",
+            `${tap.blocks} blocks pulled in 3 s by the ${tap.node || "missing node"}, ${tap.loud} of them not silent, peak ${tap.peak}`);
 
     // Script time per frame in play: a game started with a held Space, 5 s of play.
     await hold(page, "Space", 300);
@@ -331,13 +342,251 @@ async function checkPage() {
     await page.close();
 }
 
+// python3 -m http.server (no compression, no configuration) serving dir: { origin, stop }.
+async function staticServer(dir, fixedPort) {
+    const port = fixedPort || await new Promise((resolve) => {
+        const probe = http.createServer().listen(0, "127.0.0.1", () => {
+            const p = probe.address().port;
+            probe.close(() => resolve(p));
+        });
+    });
+    const child = spawn("python3", ["-m", "http.server", String(port), "--bind", "127.0.0.1", "--directory", dir],
+                        { stdio: "ignore" });
+    const url = `http://127.0.0.1:${port}`;
+    for (const end = Date.now() + guard; Date.now() < end; await sleep(100)) {
+        const up = await new Promise((resolve) =>
+            http.get(url + "/", (r) => { r.resume(); resolve(true); }).on("error", () => resolve(false)));
+        if (up)
+            return { origin: url, port, stop: () => new Promise((resolve) => { child.once("exit", resolve); child.kill(); }) };
+    }
+    child.kill();
+    throw new Error("python3 -m http.server did not start");
+}
+
+const firstFrame = (page) => page.waitForFunction(() => window.Module && Module.paxFrames > 0, { timeout: guard });
+
+// The canvas's pixels, to tell one picture from another.
+const canvasPixels = (page) => page.evaluate(() => {
+    const c = document.getElementById("screen");
+    return Array.from(c.getContext("2d").getImageData(0, 0, c.width, c.height).data);
+});
+
+// Holds Space on the title, which starts a game: the share of the picture's pixels that changed
+// from the title to 2 s after (a game's screen is another picture).
+async function startsGame(page) {
+    await sleep(500);
+    const title = await canvasPixels(page);
+    await hold(page, "Space", 300);
+    await sleep(2000);
+    const after = await canvasPixels(page);
+    let changed = 0;
+    for (let i = 0; i < title.length; i += 4)
+        if (title[i] !== after[i] || title[i + 1] !== after[i + 1] || title[i + 2] !== after[i + 2])
+            changed++;
+    return changed / (title.length / 4);
+}
+
+// The wire: the page from python3 -m http.server, counted by Chromium's own record of the bytes
+// received (headers and bodies) until the first frame, against the goal of 3.1 MB; the progress
+// bar's last state. Then the time to the first frame under the network profiles, each in a
+// fresh browser context: figures, not verdicts.
+async function checkWire() {
+    const http0 = await staticServer(siteDir);
+    try {
+        const bytes = new Map(), urls = new Map();
+        const page = await open(`${http0.origin}/index.html`, null, { before: async (p) => {
+            const cdp = await p.createCDPSession();
+            await cdp.send("Network.enable");
+            cdp.on("Network.responseReceived", (e) => urls.set(e.requestId, e.response.url));
+            cdp.on("Network.loadingFinished", (e) => bytes.set(e.requestId, e.encodedDataLength));
+        } });
+        await firstFrame(page);
+        const total = [...bytes.values()].reduce((a, b) => a + b, 0);
+        const biggest = [...bytes].sort((a, b) => b[1] - a[1]).slice(0, 3)
+            .map(([id, n]) => `${path.basename(urls.get(id) || "?")} ${n}`).join(", ");
+        const load = await page.evaluate(() => ({ ...Module.paxLoad,
+            value: document.getElementById("progress").value, max: document.getElementById("progress").max }));
+        verdict("wire", total <= 3.1e6 && page.problems.length === 0 && page.warnings.length === 0,
+                page.problems.concat(page.warnings).slice(0, 3).join("; ") ||
+                `${total} bytes in ${bytes.size} responses until the first frame (goal <= 3100000), the largest ${biggest}`);
+        verdict("progress", load.total > 0 && load.received === load.total && load.value === load.max &&
+                load.max === load.total && load.steps > 2,
+                `the bar at ${load.value} of ${load.max} bytes, ${load.steps} steps; received ${load.received} of ${load.total}`);
+        await page.close();
+
+        const times = [];
+        for (const profile of ["Fast 4G", "Slow 4G"]) {
+            const context = await browser.createBrowserContext();
+            const timed = await open(`${http0.origin}/index.html`, null, { context,
+                before: (p) => p.emulateNetworkConditions(PredefinedNetworkConditions[profile]) });
+            await firstFrame(timed);
+            times.push(`${profile} ${((await timed.evaluate(() => Module.paxFirstFrame)) / 1000).toFixed(1)} s`);
+            await context.close();
+        }
+        console.log(`web: figures: navigation start to the first frame from python3 -m http.server: ${times.join(", ")}`);
+    } finally {
+        await http0.stop();
+    }
+}
+
+// The page from the disk: the single file plays, index.html says how to open it; and files
+// that fail to load (one answered 404, one cut off by the network) are named on the page.
+async function checkFiles() {
+    const single = await open("file://" + path.join(webDir, "paxteron.html"));
+    await firstFrame(single);
+    await single.keyboard.press("ArrowLeft");
+    await sleep(1000);
+    const onLoad = single.problems.concat(single.warnings);
+    const changed = await startsGame(single);
+    const node = await single.evaluate(() => Module.paxAudioTap.node);
+    verdict("single file", changed > 0.3 && onLoad.length === 0 && node === "AudioWorkletNode",
+            onLoad.slice(0, 3).join("; ") || `the sound from the ${node}; ` +
+            `paxteron.html from file:// drew the title; Space changed ${(100 * changed).toFixed(0)} % of the picture`);
+    await single.close();
+
+    const local = await open("file://" + path.join(siteDir, "index.html"));
+    await sleep(500);
+    const hint = await local.evaluate(() => ({ text: document.getElementById("status").textContent,
+                                               lines: document.getElementById("status").getClientRects().length }));
+    verdict("file hint", /http\.server/.test(hint.text) && /paxteron\.html/.test(hint.text) && local.problems.length === 0,
+            local.problems.slice(0, 3).join("; ") || `"${hint.text}"`);
+    await local.close();
+
+    const broken = await open("index.html", null, { before: async (p) => {
+        await p.setRequestInterception(true);
+        p.on("request", (r) => {
+            const name = path.basename(new URL(r.url()).pathname);
+            if (name === "paxteron.data.gz")
+                r.respond({ status: 404, body: "" });
+            else if (name === "paxteron.wasm.gz")
+                r.abort("connectionreset");
+            else
+                r.continue();
+        });
+    } });
+    await broken.waitForFunction(() => Module.paxLoad && Module.paxLoad.failed.length > 0, { timeout: guard });
+    await sleep(300);
+    const said = await broken.evaluate(() => document.getElementById("status").textContent);
+    verdict("failed files", /paxteron\.data\.gz: the server answered 404/.test(said) &&
+            /paxteron\.wasm\.gz: the network failed/.test(said), `"${said}"`);
+    await broken.close();
+}
+
+// Offline: the first visit from python3 -m http.server leaves the page's files with its service
+// worker; with the server gone, a second visit draws the title and a game starts. A new build
+// (another version of sw.js and a changed page) then replaces the kept files: a visit installs
+// it, the old cache goes, and the next visit shows the new page.
+async function checkOffline() {
+    if (!browser)
+        await startBrowser();
+    const copy = fs.mkdtempSync(path.join(os.tmpdir(), "paxweb-site-"));
+    fs.cpSync(siteDir, copy, { recursive: true });
+    let server = await staticServer(copy);
+    const url = `${server.origin}/`;
+    const context = await browser.createBrowserContext();
+    try {
+        const first = await open(url, null, { context });
+        await firstFrame(first);
+        await first.waitForFunction(async () => (await navigator.serviceWorker.ready).active !== null, { timeout: guard });
+        const kept = await first.evaluate(async () => (await caches.keys()).join(" "));
+        await first.close();
+        await server.stop();
+
+        const second = await open(url, null, { context });
+        await firstFrame(second);
+        const changed = await startsGame(second);
+        verdict("offline", changed > 0.3 && second.problems.length === 0,
+                second.problems.slice(0, 3).join("; ") ||
+                `with the server stopped the title came from ${kept}; Space changed ${(100 * changed).toFixed(0)} % of the picture`);
+        await second.close();
+
+        // A new build: sw.js with another version, index.html with another title.
+        const html = path.join(copy, "index.html"), worker = path.join(copy, "sw.js");
+        fs.writeFileSync(html, fs.readFileSync(html, "utf8").replace("<title>Paxteron</title>", "<title>Paxteron, new</title>"));
+        fs.writeFileSync(worker, fs.readFileSync(worker, "utf8").replace(/const VERSION = "([^"]*)"/, 'const VERSION = "$1-new"'));
+        server = await staticServer(copy, server.port);
+        const third = await open(url, null, { context });
+        await third.waitForFunction(async () => (await caches.keys()).some((n) => n.endsWith("-new")) &&
+                                                (await caches.keys()).length === 1, { timeout: guard });
+        await third.close();
+        const fourth = await open(url, null, { context });
+        const title = await fourth.title();
+        const caches = await fourth.evaluate(async () => (await caches.keys()).join(" "));
+        verdict("new build", title === "Paxteron, new", `after a visit to the new build: caches ${caches}, the page's title "${title}"`);
+        await fourth.close();
+    } finally {
+        await context.close();
+        await server.stop();
+        fs.rmSync(copy, { recursive: true, force: true });
+    }
+}
+
+// The layout at display scalings: the picture centred, enlarged by the largest whole number of
+// device pixels that fits, and sharp: in a screenshot every game pixel is a square of exactly
+// its colour. The test variant ends at once (a stillness to photograph); the canvas then gets
+// a pattern of random colours. The key help: open under the picture where there is room.
+async function checkLayout() {
+    const page = await open("harness.html", { files: { "/script.txt": "100 quit\n" }, env: { PAX_SCRIPT: "/script.txt", PAX_MAX_SECONDS: "0" } });
+    await page.waitForFunction(() => Module.paxExitCode !== undefined, { timeout: guard });
+    await page.evaluate(() => {
+        document.getElementById("screen").classList.remove("ended");
+        document.getElementById("ended").classList.remove("shown");
+        const c = document.getElementById("screen"), image = new ImageData(c.width, c.height);
+        let seed = 12345;
+        for (let i = 0; i < image.data.length; i++) {
+            seed = (seed * 1103515245 + 12345) >>> 0;
+            image.data[i] = (i & 3) === 3 ? 255 : seed >>> 24;
+        }
+        c.getContext("2d").putImageData(image, 0, 0);
+    });
+    const views = [[800, 600, 1], [1280, 720, 1], [1280, 720, 1.25], [1280, 720, 1.5], [1366, 768, 1.25], [1920, 1080, 1.5], [480, 300, 1]];
+    const seen = [];
+    let ok = true;
+    for (const [width, height, ratio] of views) {
+        await page.setViewport({ width, height, deviceScaleFactor: ratio });
+        await sleep(200);
+        const shot = await page.screenshot({ encoding: "base64" });
+        const r = await page.evaluate(async (shot) => {
+            const c = document.getElementById("screen"), box = c.getBoundingClientRect(), help = document.getElementById("help");
+            const dpr = devicePixelRatio;
+            const image = new Image();
+            image.src = "data:image/png;base64," + shot;
+            await image.decode();
+            const o = new OffscreenCanvas(image.width, image.height), g = o.getContext("2d");
+            g.drawImage(image, 0, 0);
+            const s = g.getImageData(0, 0, image.width, image.height).data;
+            const want = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+            // Chromium lays the picture out in 1/64 CSS pixels and snaps it to device pixels.
+            const k = Math.round(box.width * dpr) / c.width, left = Math.round(box.left * dpr), top = Math.round(box.top * dpr);
+            let differ = 0, where = "";
+            for (let y = 0; y < c.height * k && Number.isInteger(k); y++)
+                for (let x = 0; x < c.width * k; x++) {
+                    const at = ((top + y) * image.width + left + x) * 4, from = (Math.floor(y / k) * c.width + Math.floor(x / k)) * 4;
+                    if (s[at] !== want[from] || s[at + 1] !== want[from + 1] || s[at + 2] !== want[from + 2])
+                        where = differ++ ? where : ` from (${x}, ${y})`;
+                }
+            const fits = Math.max(1, Math.floor(Math.min(image.width / c.width, image.height / c.height)));
+            const helpBox = help.getBoundingClientRect();
+            return { k, fits, left, top, shotW: image.width, shotH: image.height, differ, where, help: help.hidden ? "away" : help.open ? "open" : "folded",
+                     helpOver: !help.hidden && helpBox.top < box.bottom - 0.5 && helpBox.left < box.right && helpBox.right > box.left };
+        }, shot);
+        const centred = Math.abs(2 * r.left + r.k * 400 - r.shotW) <= 1 && Math.abs(2 * r.top + r.k * 240 - r.shotH) <= 1;
+        const good = r.k === r.fits && centred && r.differ === 0 && !r.helpOver;
+        ok = ok && good;
+        seen.push(`${width}x${height} at ${ratio}: x${r.k}${r.k === r.fits ? "" : ` (${r.fits} fits)`}` +
+                  `${centred ? "" : " off centre"}, ${r.differ} device pixels differ${r.where}, help ${r.help}${r.helpOver ? " over the picture" : ""}`);
+    }
+    verdict("layout", ok && page.problems.length === 0, page.problems.slice(0, 3).join("; ") || seen.join("; "));
+    await page.close();
+}
+
 // The session of WORK_DIR/NAME (its session.txt: "NAME BOT BOT_ARG...", BOT "-" for a scripted
 // session without one) on the virtual clock; after the scripted one's Quit, the end and the canvas.
 async function checkSession(name) {
     const [, bot, ...arg] = fs.readFileSync(path.join(workDir, name, "session.txt"), "utf8").trim().split(" ");
     const { session, result } = await playSession({ name, bot, arg: arg.join(" ") });
     if (name === "script") {
-        verdict("the end", result.ended, "the page says the game has ended and offers to start again");
+        verdict("the end", result.ended, "the picture dims under a large Play again");
         checkCanvas(result, readBmp(path.join(workDir, name, "last.bmp")));
     }
     await session.close();
@@ -391,6 +640,14 @@ try {
         await checkPage();
     else if (check === "keys")
         await checkKeys();
+    else if (check === "wire")
+        await checkWire();
+    else if (check === "files")
+        await checkFiles();
+    else if (check === "offline")
+        await checkOffline();
+    else if (check === "layout")
+        await checkLayout();
     else if (check.startsWith("trace:"))
         await checkSession(check.slice("trace:".length));
     else

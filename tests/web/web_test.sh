@@ -6,20 +6,21 @@
 #       tests/libpaxharness.so, the trace bot) plays session NAME into WORK/NAME: its trace,
 #       its mixer log and saved screens, and session.txt, which tells web_test.mjs what to play
 #   tests/web/web_test.sh download WEB_DIR
-#       the page's download as sent compressed (gzip -9), against its goal of 3 MiB
+#       the page's download as its folder WEB_DIR/site holds it (the page, its scripts, the
+#       program's .gz files), against its goal of 3.1 MB
 set -u -o pipefail
 
 fail() { echo "web: FAILED: $*"; exit 1; }
 
 if [ "${1:-}" = download ] && [ $# -eq 2 ]; then
     total=0 sizes=""
-    for f in index.html paxteron.js paxteron.wasm paxteron.data; do
-        n=$(gzip -9 -c "$2/$f" | wc -c) || fail "no $2/$f"
+    for f in index.html loader.js audio.js paxteron.js.gz paxteron.wasm.gz paxteron.data.gz; do
+        n=$(stat -c %s "$2/site/$f") || fail "no $2/site/$f"
         total=$((total + n))
-        sizes="$sizes $f $(( $(stat -c %s "$2/$f") / 1024 )) KiB ($((n / 1024)) gzipped),"
+        sizes="$sizes $f $((n / 1024)) KiB,"
     done
-    echo "web: download:${sizes%,}; in all $((total / 1024)) KiB gzipped (goal <= 3072)"
-    [ $total -le 3145728 ] || fail "the download exceeds its goal"
+    echo "web: download:${sizes%,}; in all $total bytes (goal <= 3100000)"
+    [ $total -le 3100000 ] || fail "the download exceeds its goal"
     exit 0
 fi
 [ "${1:-}" = session ] && [ $# -eq 4 ] || { echo "usage: $0 session NAME WORK NATIVE_DIR | download WEB_DIR" >&2; exit 2; }
