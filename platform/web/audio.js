@@ -57,7 +57,7 @@
     const source = window.paxInlineFiles && window.paxInlineFiles["audio-worklet.js"];
     // The single file carries the worklet's source; a page opened from the disk has no origin a
     // blob: URL would belong to, so it goes as a data: URL.
-    const url = source ? "data:text/javascript;base64," + btoa(source) : "audio-worklet.js";
+    const url = source ? "data:text/javascript," + encodeURIComponent(source) : "audio-worklet.js";
     await context.audioWorklet.addModule(url);
     const node = new AudioWorkletNode(context, "pax-sound", {
       numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [spec.channels],
