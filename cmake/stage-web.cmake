@@ -11,8 +11,11 @@
 #             levels and moves the particles by the same bits as the desktop
 #   game/     the game built against them (cmake/web.cmake, platform/web/CMakeLists.txt), with
 #             the test variant in game/tests/ (tests/web/CMakeLists.txt)
-#   the page: index.html, paxteron.js, paxteron.wasm, paxteron.data (the pictures and sounds);
-#             the test variant's page harness.html with paxteron-harness.js, .wasm and .data
+#   site/     the page as published, only what it loads: index.html and its scripts, the
+#             program (paxteron.js, paxteron.wasm, paxteron.data: the pictures and sounds) as
+#             is and gzip-compressed, the manifest, its icons and the service worker
+#   paxteron-web.zip   site/ with index.html at its root; paxteron.html, the single-file page
+#   the test variant's page harness.html with paxteron-harness.js, .wasm and .data (and .gz)
 # and the page's checks as ctest tests (tests/web/checks.cmake), labelled web.
 # The data generator and the native reference runs come from PAX_NATIVE_BUILD (a native build
 # with the tests, ./test.sh passes build/), or from a native build made here in host/.

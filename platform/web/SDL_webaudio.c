@@ -1,10 +1,12 @@
 /* SDL_webaudio.c — SDL's audio driver for the web page: WebAudio pulls the sound.
  *
- * There is no audio thread. The page's audio node asks for one block of SDL's size whenever it
- * needs more (pax_web_audio_pull), and the driver runs SDL's callback for it then, on the one
- * thread there is; the game is never inside the mixer at that moment, since the page only
- * gets control back while the game waits. Browsers start sound only after the user did
- * something: the page resumes it on the first key press, until then the node is silent.
+ * There is no audio thread of SDL's. The page (audio.js) asks for one block of SDL's size
+ * whenever its player needs more (pax_web_audio_pull), and the driver runs SDL's callback for
+ * it then, on the page's main thread; the game is never inside the mixer at that moment, since
+ * the page only gets control back while the game waits. The player is an AudioWorklet on the
+ * browser's audio thread, which the blocks are sent to, or where the browser has none a
+ * ScriptProcessorNode. Browsers start sound only after the user did something: the page makes
+ * its player at the first key, touch or click, and until then nothing pulls.
  */
 #include "SDL_config.h"
 
@@ -26,8 +28,8 @@ struct SDL_PrivateAudioData {
 	SDL_AudioSpec *format; /* the device's own description, as SDL handed it to the open */
 };
 
-/* Creates the page's audio node: frames at freq per second, in channels, pulled in blocks of
- * samples frames. 0 when the browser has no WebAudio. */
+/* Opens the page's sound: frames at freq per second, in channels, pulled in blocks of samples
+ * frames. 0 when the browser has no WebAudio. */
 EM_JS(int, web_audio_open, (int freq, int channels, int samples), {
 	return Module.paxAudioOpen ? Module.paxAudioOpen(freq, channels, samples) : 0;
 });
