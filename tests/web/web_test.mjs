@@ -5,24 +5,37 @@
 //
 // WEB_DIR is the web stage's folder, served here from a local server; WORK_DIR holds the native
 // harness's runs of the sessions (web_test.sh session), a folder per session with its
-// session.txt, script.txt, trace.txt and sound.txt (the scripted one also last.bmp).
+// session.txt, script.txt, trace.txt and sound.txt (the scripted one also last.bmp); the local
+// server serves WEB_DIR/site (the published page) and then WEB_DIR (the test variant).
 // NATIVE_DIR is the native build with tests/libm_check. CHECK is one of harness, libm, page,
-// keys and trace:SESSION (SESSION a folder of WORK_DIR; for the scripted one also the end and
-// canvas). The checks:
+// keys, wire, files, offline, layout and trace:SESSION (SESSION a folder of WORK_DIR; for the
+// scripted one also the end and canvas). The checks:
 //   no harness  the page's program holds nothing of the harness or the bots
 //   libm      libm_check (tests/device/libm_check.cpp) built for the page, under node: sin and
 //             cos of the particles' 360 angles give the build machine's bits; so do a sweep
 //             over [-50, 50) and large arguments, against glibc's generic code (on an x86-64
 //             with FMA glibc picks a variant that rounds some of those otherwise)
-//   page      index.html loads and shows the title with no console error, no failed request;
-//             the picture is enlarged by a whole factor
-//   sound     after the first key press the audio node's blocks hold samples that are not zero
+//   page      index.html loads and shows the title with no console error or warning, no failed
+//             request; the picture is enlarged by a whole factor of device pixels
+//   sound     after the first key press the audio worklet's blocks hold samples not zero
+//   wire      from python3 -m http.server, at most 3.1 MB on the wire until the first frame
+//             (Chromium's count); the progress bar ends at the total; then, as figures, the
+//             time to the first frame under the "Fast 4G" and "Slow 4G" profiles
+//   files     paxteron.html from file:// draws the title, plays its sound in the worklet and
+//             starts a game with a key; index.html from file:// says how to open it; failed
+//             files are named on the page with their reasons
+//   offline   a second visit with the server stopped plays from the service worker's cache;
+//             a new build's worker replaces the kept files
+//   layout    at several window sizes and display scalings the picture is centred, enlarged
+//             by the largest whole number of device pixels, sharp in a screenshot; the key
+//             help never over it
 //   trace     the test variant (harness.html) plays a session of WORK_DIR on the virtual clock
 //             (the scripted one, or the console comparison's bot in random play or in levels
 //             won in a row) and writes the very trace, mixer log (the channels the mixer picks
 //             aside: a matter of real time) and saved screens (every 100 frames in the bots'
 //             sessions) the native harness wrote
-//   the end   after the scripted session's Quit the page says so and offers to start again
+//   the end   after the scripted session's Quit the picture dims under a large "Play again",
+//             which Space presses
 //   canvas    the canvas then holds the session's last frame, a title frame, pixel for pixel the
 //             native harness's saved screen (as the 5-6-5 screen holds them)
 //   keys      on the real clock, a bare press is seen for a frame; keys held on the page start
@@ -40,7 +53,7 @@ import puppeteer, { PredefinedNetworkConditions } from "puppeteer-core";
 
 const [webDir, workDir, nativeDir, check] = process.argv.slice(2);
 if (!webDir || !workDir || !nativeDir || !check) {
-    console.error("usage: node web_test.mjs WEB_DIR WORK_DIR NATIVE_DIR harness|libm|page|keys|trace:SESSION");
+    console.error("usage: node web_test.mjs WEB_DIR WORK_DIR NATIVE_DIR harness|libm|page|keys|wire|files|offline|layout|trace:SESSION");
     process.exit(2);
 }
 // Hang guards only: far beyond what a check needs on a slow machine.
@@ -586,7 +599,10 @@ async function checkSession(name) {
     const [, bot, ...arg] = fs.readFileSync(path.join(workDir, name, "session.txt"), "utf8").trim().split(" ");
     const { session, result } = await playSession({ name, bot, arg: arg.join(" ") });
     if (name === "script") {
-        verdict("the end", result.ended, "the picture dims under a large Play again");
+        // Space on the focused "Play again" loads the page afresh.
+        const reloaded = session.waitForNavigation({ timeout: guard }).then(() => true, () => false);
+        await session.keyboard.press("Space");
+        verdict("the end", result.ended && await reloaded, "the picture dims under a large Play again, which Space presses");
         checkCanvas(result, readBmp(path.join(workDir, name, "last.bmp")));
     }
     await session.close();
