@@ -23,9 +23,11 @@
 //             time to the first frame under the "Fast 4G" and "Slow 4G" profiles
 //   files     paxteron.html from file:// draws the title, plays its sound in the worklet and
 //             starts a game with a key; index.html from file:// says how to open it; failed
-//             files are named on the page with their reasons
-//   offline   a second visit with the server stopped plays from the service worker's cache;
-//             a new build's worker replaces the kept files
+//             files are named on the page with their reasons; without DecompressionStream the
+//             page fetches the uncompressed files
+//   offline   the manifest reads without an error, its icons at their sizes; a second visit
+//             with the server stopped plays from the service worker's cache; a new build's
+//             worker replaces the kept files
 //   layout    at several window sizes and display scalings the picture is centred, enlarged
 //             by the largest whole number of device pixels, sharp in a screenshot; the key
 //             help never over it
@@ -483,6 +485,18 @@ async function checkFiles() {
     verdict("failed files", /paxteron\.data\.gz: the server answered 404/.test(said) &&
             /paxteron\.wasm\.gz: the network failed/.test(said), `"${said}"`);
     await broken.close();
+
+    // A browser without DecompressionStream fetches the uncompressed files.
+    const asked = [];
+    const plain = await open("index.html", null, { before: async (p) => {
+        p.on("request", (r) => asked.push(path.basename(new URL(r.url()).pathname)));
+        await p.evaluateOnNewDocument(() => { delete window.DecompressionStream; });
+    } });
+    await firstFrame(plain);
+    const program = asked.filter((n) => n.startsWith("paxteron."));
+    verdict("no DecompressionStream", program.sort().join(" ") === "paxteron.data paxteron.js paxteron.wasm" &&
+            plain.problems.length === 0, plain.problems.slice(0, 3).join("; ") || `the title after fetching ${program.join(", ")}`);
+    await plain.close();
 }
 
 // Offline: the first visit from python3 -m http.server leaves the page's files with its service
@@ -502,6 +516,18 @@ async function checkOffline() {
         await firstFrame(first);
         await first.waitForFunction(async () => (await navigator.serviceWorker.ready).active !== null, { timeout: guard });
         const kept = await first.evaluate(async () => (await caches.keys()).join(" "));
+        // The manifest as Chromium reads it, and its icons as pictures.
+        const cdp = await first.createCDPSession();
+        const manifest = await cdp.send("Page.getAppManifest");
+        const parsed = JSON.parse(manifest.data || "{}");
+        const icons = await first.evaluate(async (list) => Promise.all(list.map(async (icon) => {
+            const picture = await createImageBitmap(await (await fetch(icon.src)).blob());
+            return `${picture.width}x${picture.height}` === icon.sizes ? icon.sizes : `${icon.src} is ${picture.width}x${picture.height}`;
+        })), parsed.icons || []);
+        verdict("manifest", manifest.errors.length === 0 && parsed.name === "Paxteron" && parsed.orientation === "landscape" &&
+                parsed.background_color === "#000000" && icons.join(" ") === "192x192 512x512",
+                manifest.errors.map((e) => e.message).join("; ") ||
+                `${parsed.name}, ${parsed.orientation}, background ${parsed.background_color}, icons ${icons.join(" ")}`);
         await first.close();
         await server.stop();
 

@@ -21,6 +21,10 @@ if [ "${1:-}" = download ] && [ $# -eq 2 ]; then
     done
     echo "web: download:${sizes%,}; in all $total bytes (goal <= 3100000)"
     [ $total -le 3100000 ] || fail "the download exceeds its goal"
+    # The zip holds the folder's files, index.html among them, at its root.
+    zipped=$(cmake -E tar tf "$2/paxteron-web.zip" | sort) || fail "no readable $2/paxteron-web.zip"
+    [ "$zipped" = "$(ls "$2/site" | sort)" ] || fail "paxteron-web.zip does not hold site/'s files at its root: $zipped"
+    echo "web: paxteron-web.zip holds site/'s $(wc -l <<<"$zipped") files at its root"
     exit 0
 fi
 [ "${1:-}" = session ] && [ $# -eq 4 ] || { echo "usage: $0 session NAME WORK NATIVE_DIR | download WEB_DIR" >&2; exit 2; }
