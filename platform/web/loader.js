@@ -51,12 +51,20 @@
     }
   }
 
+  // The files whose lengths are known, of how many: until all are, the bar shows no share.
+  const sized = { known: 0, files: 3 };
+
   function showProgress() {
-    bar.max = Math.max(load.total, load.received, 1);
-    bar.value = load.received;
-    load.steps++;
     const mb = (n) => (n / 1e6).toFixed(1);
-    say(`Loading… ${mb(load.received)} of ${load.total ? mb(load.total) : "?"} MB`);
+    load.steps++;
+    if (sized.known < sized.files || !load.total) {
+      bar.removeAttribute("value");
+      say(`Loading… ${mb(load.received)} MB`);
+      return;
+    }
+    bar.max = Math.max(load.total, load.received);
+    bar.value = load.received;
+    say(`Loading… ${mb(load.received)} of ${mb(load.total)} MB`);
   }
 
   // One file's bytes, unpacked. sizes[url] collects its length as the server gave it, so that
@@ -80,6 +88,7 @@
         if (!(url in sizes)) {
           sizes[url] = event.lengthComputable ? event.total : 0;
           load.total = Object.values(sizes).reduce((a, b) => a + b, 0);
+          sized.known += event.lengthComputable ? 1 : 0;
         }
         load.received += event.loaded - counted;
         counted = event.loaded;
@@ -133,7 +142,11 @@
       return;
     }
     const [code, wasm, data] = results.map((r) => r.value);
-    load.received = load.total = Math.max(load.received, load.total);
+    // A server that gave no lengths: the whole is what came.
+    if (sized.known < sized.files) {
+      load.total = load.received;
+      sized.known = sized.files;
+    }
     if (inline)
       bar.hidden = true;
     else

@@ -424,9 +424,12 @@ async function checkWire() {
         verdict("wire", total <= 3.1e6 && page.problems.length === 0 && page.warnings.length === 0,
                 page.problems.concat(page.warnings).slice(0, 3).join("; ") ||
                 `${total} bytes in ${bytes.size} responses until the first frame (goal <= 3100000), the largest ${biggest}`);
-        verdict("progress", load.total > 0 && load.received === load.total && load.value === load.max &&
+        const files = ["paxteron.js.gz", "paxteron.wasm.gz", "paxteron.data.gz"]
+            .reduce((n, f) => n + fs.statSync(path.join(siteDir, f)).size, 0);
+        verdict("progress", load.total === files && load.received === load.total && load.value === load.max &&
                 load.max === load.total && load.steps > 2,
-                `the bar at ${load.value} of ${load.max} bytes, ${load.steps} steps; received ${load.received} of ${load.total}`);
+                `the bar at ${load.value} of ${load.max} bytes, ${load.steps} steps; received ${load.received} of ${load.total},` +
+                ` the program's .gz files ${files}`);
         await page.close();
 
         const times = [];
