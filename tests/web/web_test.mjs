@@ -17,7 +17,8 @@
 //             with FMA glibc picks a variant that rounds some of those otherwise)
 //   page      index.html loads and shows the title with no console error or warning, no failed
 //             request; the picture is enlarged by a whole factor of device pixels
-//   sound     after the first key press the audio worklet's blocks hold samples not zero
+//   sound     after the first key press the audio worklet's blocks hold samples not zero;
+//             so do a ScriptProcessorNode's where the browser has no AudioWorklet
 //   wire      from python3 -m http.server, at most 3.1 MB on the wire until the first frame
 //             (Chromium's count); the progress bar ends at the total; then, as figures, the
 //             time to the first frame under the "Fast 4G" and "Slow 4G" profiles
@@ -336,6 +337,17 @@ async function checkPage() {
     const tap = await page.evaluate(() => Module.paxAudioTap);
     verdict("sound", tap.loud > 0 && tap.peak > 64 && tap.node === "AudioWorkletNode",
             `${tap.blocks} blocks pulled in 3 s by the ${tap.node || "missing node"}, ${tap.loud} of them not silent, peak ${tap.peak}`);
+
+    // A browser without AudioWorklet plays the same sound from a ScriptProcessorNode.
+    const old = await open("index.html", null, { before: (p) => p.evaluateOnNewDocument(() => { delete window.AudioWorkletNode; }) });
+    await old.waitForFunction(() => window.Module && Module.paxFrames > 0, { timeout: guard });
+    await hold(old, "ArrowLeft", 200);
+    await sleep(3000);
+    const oldTap = await old.evaluate(() => Module.paxAudioTap);
+    verdict("sound without a worklet", oldTap.loud > 0 && oldTap.peak > 64 && oldTap.node === "ScriptProcessorNode" &&
+            old.problems.length === 0, old.problems.slice(0, 3).join("; ") ||
+            `${oldTap.blocks} blocks pulled in 3 s by the ${oldTap.node || "missing node"}, ${oldTap.loud} of them not silent, peak ${oldTap.peak}`);
+    await old.close();
 
     // Script time per frame in play: a game started with a held Space, 5 s of play.
     await hold(page, "Space", 300);
