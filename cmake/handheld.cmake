@@ -147,7 +147,7 @@ add_custom_target(pax_handheld ALL)
 add_dependencies(pax_handheld pax_handheld_qemu pax_handheld_kernel pax_handheld_card)
 
 # ---------------------------------------------------------------------------------------------
-# The checks (tests/handheld/handheld_test.sh): four boots, each a fixture of the checks that
+# The checks (tests/handheld/handheld_test.sh): five boots, each a fixture of the checks that
 # read its results in handheld/runs/.
 # ---------------------------------------------------------------------------------------------
 
@@ -192,7 +192,8 @@ endfunction()
 
 # The boots and their framebuffer modes. A boot takes about a minute; its own guard
 # (run.py --timeout) is 900 s.
-foreach(boot "session|400x240M-16@60" "keys|400x240M-16@60" "opk|400x240M-16@60" "small|320x240M-16@60")
+foreach(boot "session|400x240M-16@60" "keys|400x240M-16@60" "opk|400x240M-16@60" "small|320x240M-16@60"
+             "gamepad|400x240M-16@60")
   string(REPLACE "|" ";" boot "${boot}")
   list(GET boot 0 name)
   list(GET boot 1 mode)
@@ -205,3 +206,4 @@ pax_handheld_test(keys 60 check keys FIXTURES handheld_keys)
 pax_handheld_test(trace 60 check trace FIXTURES handheld_session)
 pax_handheld_test(memory 60 check memory FIXTURES handheld_keys)
 pax_handheld_test(opk 60 check opk FIXTURES handheld_opk handheld_small)
+pax_handheld_test(gamepad 60 check gamepad FIXTURES handheld_gamepad)
