@@ -16,10 +16,10 @@
 #   init/init    tests/handheld/board/init.c, static with the device runtime
 #   pad/pad      tests/handheld/board/pad.c, the same way: a virtual gamepad made with uinput
 #                that plays a session on the game through SDL's joystick driver
-#   card.img     the card: an ext2 image holding the init, the pad, the shell, paxteron/ unpacked from
-#                the device package as a player unpacks it, the OPK beside it, and
-#                paxteron-test/: the same package with the harness-linked test variant as its
-#                program (for the checks)
+#   card.img     the card: an ext2 image holding the init, the pad, the shell, paxteron/
+#                unpacked from the device package as a player unpacks it, the OPK beside it,
+#                and paxteron-test/: the same package with the harness-linked test variant as
+#                its program (for the checks)
 # The checks compare the guest with a native build: PAX_NATIVE_BUILD when it names one (built
 # with its tests), else the stage's own build of this tree for the build machine.
 
