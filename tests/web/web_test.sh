@@ -13,7 +13,7 @@ fail() { echo "web: FAILED: $*"; exit 1; }
 
 if [ "${1:-}" = download ] && [ $# -eq 2 ]; then
     total=0 sizes=""
-    for f in index.html paxteron.js paxteron.wasm paxteron.data; do
+    for f in index.html input.js paxteron.js paxteron.wasm paxteron.data; do
         n=$(gzip -9 -c "$2/$f" | wc -c) || fail "no $2/$f"
         total=$((total + n))
         sizes="$sizes $f $(( $(stat -c %s "$2/$f") / 1024 )) KiB ($((n / 1024)) gzipped),"
