@@ -19,6 +19,9 @@ window.paxInput = (function () {
     let page = null;            // what attach was given
     let soundStarted = false;   // the user has started the sound (browsers want a gesture)
     const holding = new Map();  // input ("key:Space", "touch:3", "pad:0") -> Set of SDL keys
+    // Keys taken from an input when the page lost the focus, which it presses again only after
+    // letting go: a pad button or a finger still down then does not press on its own.
+    const spent = new Map();    // input -> Set of SDL keys
 
     // How many inputs hold key sym.
     function holders(sym) {
@@ -29,7 +32,7 @@ window.paxInput = (function () {
     }
 
     function press(input, sym) {
-        if (!page.ready())
+        if (!page.ready() || (spent.get(input) && spent.get(input).has(sym)))
             return;
         let keys = holding.get(input);
         if (!keys)
@@ -54,6 +57,14 @@ window.paxInput = (function () {
     // Makes input hold exactly the keys of want (an iterable), releasing the others it held.
     function holdOnly(input, want) {
         const wanted = new Set(want);
+        const gone = spent.get(input);
+        if (gone) {
+            for (const sym of [...gone])
+                if (!wanted.has(sym))
+                    gone.delete(sym);
+            if (!gone.size)
+                spent.delete(input);
+        }
         for (const sym of [...(holding.get(input) || [])])
             if (!wanted.has(sym))
                 release(input, sym);
@@ -63,12 +74,19 @@ window.paxInput = (function () {
 
     // Lets go of every key of every input.
     function releaseAll() {
-        for (const input of [...holding.keys()])
-            holdOnly(input, []);
+        for (const [input, keys] of [...holding]) {
+            const gone = new Set(keys);
+            for (const sym of gone)
+                release(input, sym);
+            spent.set(input, gone);
+        }
     }
 
-    // The first key, touch or click starts the sound.
+    // The first key, touch or click starts the sound (again after the page was hidden).
     function startSound() {
+        // Not before the browser allows it (a pad's buttons, for one, do not count).
+        if (navigator.userActivation && !navigator.userActivation.hasBeenActive)
+            return;
         soundStarted = true;
         page.sound(true);
     }
@@ -87,7 +105,9 @@ window.paxInput = (function () {
             startSound();
         if (event.repeat)
             return;
-        down ? press("key:" + event.code, sym) : release("key:" + event.code, sym);
+        // A key's own press is always a new one (its release may have gone to another window).
+        spent.delete("key:" + event.code);
+        holdOnly("key:" + event.code, down ? [sym] : []);
     }
 
     // -----------------------------------------------------------------------------------------
@@ -138,7 +158,6 @@ window.paxInput = (function () {
             const input = (e) => "touch:" + e.pointerId;
             element.addEventListener("pointerdown", (e) => {
                 e.preventDefault();
-                startSound();
                 element.setPointerCapture(e.pointerId);
                 holdOnly(input(e), keysAt(e));
             });
@@ -166,16 +185,15 @@ window.paxInput = (function () {
     }
 
     // Places the picture and the controls on a touch screen; false elsewhere (the page then
-    // places the picture). The game's picture (4:3, centred on the screen the canvas holds) is
-    // scaled by the largest whole number of device pixels that leaves the controls their room:
-    // in portrait at the top with the controls below it, in landscape centred with the controls
-    // beside it. The canvas's black margins beside the picture may lie under the controls or
-    // off the screen; the picture never does.
+    // places the picture). The picture (the whole canvas: the title reaches past the playfield)
+    // is scaled by the largest whole number of device pixels that leaves the controls their
+    // room: in portrait at the top with the controls below it, in landscape centred with the
+    // controls beside it.
     function layOut(canvas) {
         if (!touch)
             return false;
         const W = window.innerWidth, H = window.innerHeight, dpr = window.devicePixelRatio || 1;
-        const pw = Math.min(canvas.width, Math.round(canvas.height * 4 / 3)), ph = canvas.height;
+        const pw = canvas.width, ph = canvas.height;
         const portrait = H >= W;
         const room = Math.min(W, H) * 0.3;   // the least room the controls want
         let k = Math.max(1, Math.floor(Math.min(W * dpr / pw, H * dpr / ph)));
@@ -186,11 +204,11 @@ window.paxInput = (function () {
         const left = Math.floor((W * dpr - pw * k) / 2) / dpr;
         const top = portrait ? 0 : Math.floor((H * dpr - ph * k) / 2) / dpr;
         const picture = { left, top, width: pw * k / dpr, height: ph * k / dpr };
-        Object.assign(canvas.style, {
-            position: "absolute", margin: "0",
-            left: left - (canvas.width - pw) / 2 * k / dpr + "px", top: top + "px",
-            width: canvas.width * k / dpr + "px", height: canvas.height * k / dpr + "px",
-        });
+        // A transform, not a size: the layout rounds lengths to 1/64 of a CSS pixel, and a width
+        // of 800 device pixels at three a CSS pixel would then miss a column of the picture.
+        Object.assign(canvas.style, { position: "absolute", margin: "0", left: "0", top: "0",
+                                      width: pw + "px", height: ph + "px", transformOrigin: "0 0",
+                                      transform: `translate(${left}px, ${top}px) scale(${k / dpr})` });
         const put = (e, x, y, w, h) => Object.assign(e.style, { left: x + "px", top: y + "px", width: w + "px", height: h + "px" });
         let pad, padX, padY, rightX, areaY, areaH;
         if (portrait) {
@@ -341,7 +359,9 @@ window.paxInput = (function () {
         page = options;
         window.addEventListener("keydown", (e) => onKey(e, true));
         window.addEventListener("keyup", (e) => onKey(e, false));
-        window.addEventListener("pointerdown", startSound);
+        // Browsers let a page start its sound on a key, a mouse button or a finger lifted.
+        window.addEventListener("pointerdown", (e) => e.pointerType === "mouse" && startSound());
+        window.addEventListener("pointerup", startSound);
         window.addEventListener("touchstart", showControls, { passive: true });
         if (window.matchMedia && matchMedia("(pointer: coarse)").matches)
             document.addEventListener("DOMContentLoaded", showControls);
