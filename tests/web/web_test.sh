@@ -72,6 +72,10 @@ script)
     cmp -s "$dir/trace.txt" "$dir/trace-first.txt" || fail "the saved screen changed the native trace"
     [ -f "$dir/last.bmp" ] || fail "the native session saved no screen of frame $frames"
     reaches " GameState=4 " "play" ;;
+still)
+    # The title alone, its frame 200 saved: the phone checks hold the page there and compare.
+    echo "f210 quit" >"$dir/script.txt"
+    run_native 200 ;;
 play)
     # The console's comparison's bots, linked into the test variant: random play (cuts, claims,
     # henchmen, explosions, lost lives, game overs) and levels won in a row (the level-overs and
