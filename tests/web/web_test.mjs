@@ -749,7 +749,7 @@ async function checkHidden() {
 // The page in a frame of a page taller than the window: "click to play" until a click, then
 // Space and the arrows play, and the page around never scrolls.
 async function checkEmbed() {
-    extraPages["host.html"] = `<!doctype html><html><body style="margin:0;background:#345">
+    extraPages["host.html"] = `<!doctype html><html><head><link rel="icon" href="data:,"></head><body style="margin:0;background:#345">
         <p>A page about games.</p><iframe id="game" src="harness.html" width="800" height="480"></iframe>
         <div style="height:3000px"></div></body></html>`;
     const host = await open("host.html", { env: { PAX_CLOCK: "real", PAX_TRACE: "/trace.txt", PAX_MAX_SECONDS: "0" } });
