@@ -7,15 +7,16 @@
 // harness's runs of the sessions (web_test.sh session), a folder per session with its
 // session.txt, script.txt, trace.txt and sound.txt (the scripted one also last.bmp).
 // NATIVE_DIR is the native build with tests/libm_check. CHECK is one of harness, libm, page,
-// keys and trace:SESSION (SESSION a folder of WORK_DIR; for the scripted one also the end and
-// canvas). The checks:
+// keys, trace:SESSION (SESSION a folder of WORK_DIR; for the scripted one also the end and
+// canvas), phone:portrait, phone:landscape, gamepad, stuck, hidden and embed. The checks:
 //   no harness  the page's program holds nothing of the harness or the bots
 //   libm      libm_check (tests/device/libm_check.cpp) built for the page, under node: sin and
 //             cos of the particles' 360 angles give the build machine's bits; so do a sweep
 //             over [-50, 50) and large arguments, against glibc's generic code (on an x86-64
 //             with FMA glibc picks a variant that rounds some of those otherwise)
-//   page      index.html loads and shows the title with no console error, no failed request;
-//             the picture is enlarged by a whole factor
+//   page      index.html loads and shows the title with no console error or warning (but the
+//             sound node's deprecation), no failed request; the picture is enlarged by a whole
+//             factor
 //   sound     after the first key press the audio node's blocks hold samples that are not zero
 //   trace     the test variant (harness.html) plays a session of WORK_DIR on the virtual clock
 //             (the scripted one, or the console comparison's bot in random play or in levels
@@ -27,6 +28,21 @@
 //             native harness's saved screen (as the 5-6-5 screen holds them)
 //   keys      on the real clock, a bare press is seen for a frame; keys held on the page start
 //             a game, move the marker and go back to the title (read from the trace)
+//   phone     a phone (touch, isMobile, three device pixels a CSS pixel) upright and on its
+//             side: the title held at frame 200 fills the picture's rectangle of the screenshot
+//             pixel for pixel as the native frame, at a whole number of device pixels, with no
+//             control over it; then on the real clock a session by touches alone: fire starts a
+//             game, fire held while a finger slides on the d-pad cuts a loop that claims, back
+//             goes to the title
+//   gamepad   a pad given to the page (navigator.getGamepads, then gamepadconnected) and the
+//             same presses by keys, each at frames where the harness holds the game: one trace
+//   stuck     keys held by a key, a finger and a pad, then blur: every control flag reads 0 in
+//             the next frame; the pad's button let go and pressed again fires again
+//   hidden    10 s behind another tab: on the virtual clock the scripted session's trace is the
+//             native one; on the real clock no frame passes, the clock does not move and no
+//             sound is pulled meanwhile (with the page's work while hidden as a figure)
+//   embed     in a frame of a page taller than the window: "click to play" until a click, then
+//             Space and the arrows play, the page around never scrolls, the sound plays
 // After page the figures: the time from navigation to the title, and the script time per frame
 // in play (Chromium's own count of script time over the frames shown). The last line says how
 // many checks passed; none is a failure.
@@ -41,7 +57,7 @@ import puppeteer from "puppeteer-core";
 
 const [webDir, workDir, nativeDir, check] = process.argv.slice(2);
 if (!webDir || !workDir || !nativeDir || !check) {
-    console.error("usage: node web_test.mjs WEB_DIR WORK_DIR NATIVE_DIR harness|libm|page|keys|trace:SESSION");
+    console.error("usage: node web_test.mjs WEB_DIR WORK_DIR NATIVE_DIR harness|libm|page|keys|trace:SESSION|phone:portrait|phone:landscape|gamepad|stuck|hidden|embed");
     process.exit(2);
 }
 // Hang guards only: far beyond what a check needs on a slow machine.
@@ -306,7 +322,9 @@ function holdsNoHarness() {
 
 // The page, its title and its sound, then the figures of a game in play.
 async function checkPage() {
-    const page = await open("index.html");
+    // A pad is connected once the title shows, so that the figures count its reading at every
+    // animation frame.
+    const page = await open("index.html", null, { before: fakePad });
     await page.waitForFunction(() => window.Module && Module.paxFrames > 0, { timeout: guard });
     const title = await page.evaluate(() => ({
         firstFrame: Module.paxFirstFrame,
@@ -330,6 +348,7 @@ async function checkPage() {
             `${tap.blocks} blocks pulled in 3 s, ${tap.loud} of them not silent, peak ${tap.peak}`);
 
     // Script time per frame in play: a game started with a held Space, 5 s of play.
+    await page.evaluate(() => window.dispatchEvent(new Event("gamepadconnected")));
     await hold(page, "Space", 300);
     await sleep(1500);
     await page.keyboard.down("ArrowRight");
@@ -342,7 +361,7 @@ async function checkPage() {
     const taskMs = (after.TaskDuration - before.TaskDuration) * 1000;
     console.log(`web: figures: load to title ${title.firstFrame.toFixed(0)} ms (navigation start to the first frame, local server);` +
                 ` in play ${frames} frames in 5 s (${(frames / 5).toFixed(1)} a second), script time` +
-                ` ${(scriptMs / frames).toFixed(2)} ms a frame (goal <= 2: ${scriptMs / frames <= 2 ? "met" : "missed"}),` +
+                ` ${(scriptMs / frames).toFixed(2)} ms a frame with a pad read every animation frame (goal <= 1: ${scriptMs / frames <= 1 ? "met" : "missed"}),` +
                 ` all of the page's tasks ${(taskMs / frames).toFixed(2)} ms a frame`);
     if (page.problems.length)
         verdict("page in play", false, page.problems.slice(0, 3).join("; "));
