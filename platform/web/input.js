@@ -377,7 +377,13 @@ window.paxInput = (function () {
         });
         document.addEventListener("DOMContentLoaded", makeOverlay);
         // The program may start while the page is hidden.
-        page.module.onRuntimeInitialized = () => { if (!shown) page.module._pax_web_pause(1); };
+        const initialized = page.module.onRuntimeInitialized;
+        page.module.onRuntimeInitialized = () => {
+            if (!shown)
+                page.module._pax_web_pause(1);
+            if (initialized)
+                initialized();
+        };
     }
 
     return { attach, layOut, releaseAll };
