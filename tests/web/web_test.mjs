@@ -33,7 +33,7 @@
 //             pixel for pixel as the native frame, at a whole number of device pixels, with no
 //             control over it; then on the real clock a session by touches alone: fire starts a
 //             game, fire held while a finger slides on the d-pad cuts a loop that claims, back
-//             goes to the title
+//             goes to the title; the first touch started the sound
 //   gamepad   a pad given to the page (navigator.getGamepads, then gamepadconnected) and the
 //             same presses by keys, each at frames where the harness holds the game: one trace
 //   stuck     keys held by a key, a finger and a pad, then blur: every control flag reads 0 in
@@ -594,7 +594,9 @@ async function checkPhone(orientation) {
     const title = playing ? await untilFrame(live, (f) => f.GameState === "1", 10000 * guardScale) : null;
     await touches(live, "touchEnd", {});
     steps.push(title ? "back went to the title" : "back: no title");
-    verdict(`phone ${orientation}: touches`, playing && claimed && title && live.problems.length === 0,
+    const sound = await live.evaluate(() => Module.paxAudioTap.loud);
+    steps.push(`${sound} blocks of sound not silent since the first touch`);
+    verdict(`phone ${orientation}: touches`, playing && claimed && title && sound > 0 && live.problems.length === 0,
             live.problems.length ? live.problems.slice(0, 3).join("; ") : steps.join(", "));
     await live.close();
 }
