@@ -11,7 +11,7 @@
 #             levels and moves the particles by the same bits as the desktop
 #   game/     the game built against them (cmake/web.cmake, platform/web/CMakeLists.txt), with
 #             the test variant in game/tests/ (tests/web/CMakeLists.txt)
-#   the page: index.html, paxteron.js, paxteron.wasm, paxteron.data (the pictures and sounds);
+#   the page: index.html, input.js, paxteron.js, paxteron.wasm, paxteron.data (the pictures and sounds);
 #             the test variant's page harness.html with paxteron-harness.js, .wasm and .data
 # and the page's checks as ctest tests (tests/web/checks.cmake), labelled web.
 # The data generator and the native reference runs come from PAX_NATIVE_BUILD (a native build
@@ -59,7 +59,7 @@ if(harness STREQUAL page)
 endif()
 file(WRITE ${CMAKE_BINARY_DIR}/harness.html "${harness}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${pax_page_html})
-set(pax_page_files ${pax_page_html})
+set(pax_page_files ${pax_page_html} ${PROJECT_SOURCE_DIR}/platform/web/input.js)
 foreach(file paxteron.js paxteron.wasm paxteron.data)
   list(APPEND pax_page_files ${CMAKE_BINARY_DIR}/game/web/${file})
 endforeach()
