@@ -6,7 +6,7 @@
 #                out, FRAGMENT merged in; fails unless every setting of FRAGMENT holds
 #   busybox      SOURCE: busybox configured with only the shell and the few commands the
 #                launcher and the init's jobs use
-#   card         CARD ROOT INIT BUSYBOX PACKAGE OPK HARNESS FRAME_GUEST: the card image, made
+#   card         CARD ROOT INIT PAD BUSYBOX PACKAGE OPK HARNESS FRAME_GUEST: the card image, made
 #                again only when one of its inputs changed (its key, CARD.key: their hashes)
 
 # Runs a command and stops the step when it fails: run(WHAT COMMAND args...).
@@ -76,7 +76,7 @@ elseif(STEP STREQUAL "busybox")
   endforeach()
 
 elseif(STEP STREQUAL "card")
-  set(inputs ${INIT} ${BUSYBOX} ${PACKAGE} ${OPK} ${HARNESS} ${FRAME_GUEST} ${CMAKE_CURRENT_LIST_FILE})
+  set(inputs ${INIT} ${PAD} ${BUSYBOX} ${PACKAGE} ${OPK} ${HARNESS} ${FRAME_GUEST} ${CMAKE_CURRENT_LIST_FILE})
   set(key "")
   foreach(input ${inputs})
     if(NOT EXISTS ${input})
@@ -97,6 +97,7 @@ elseif(STEP STREQUAL "card")
   endforeach()
   file(COPY_FILE ${INIT} ${ROOT}/init)
   file(COPY_FILE ${BUSYBOX} ${ROOT}/bin/busybox)
+  file(COPY_FILE ${PAD} ${ROOT}/bin/pad)
   foreach(command sh dirname cat ls)
     file(CREATE_LINK busybox ${ROOT}/bin/${command} SYMBOLIC)
   endforeach()

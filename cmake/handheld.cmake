@@ -14,10 +14,12 @@
 #   busybox/busybox  a static busybox for the device with only its shell and a few commands:
 #                the launcher paxteron.dge is a shell script
 #   init/init    tests/handheld/board/init.c, static with the device runtime
-#   card.img     the card: an ext2 image holding the init, the shell, paxteron/ unpacked from
-#                the device package as a player unpacks it, the OPK beside it, and
-#                paxteron-test/: the same package with the harness-linked test variant as its
-#                program (for the checks)
+#   pad/pad      tests/handheld/board/pad.c, the same way: a virtual gamepad made with uinput
+#                that plays a session on the game through SDL's joystick driver
+#   card.img     the card: an ext2 image holding the init, the pad, the shell, paxteron/
+#                unpacked from the device package as a player unpacks it, the OPK beside it,
+#                and paxteron-test/: the same package with the harness-linked test variant as
+#                its program (for the checks)
 # The checks compare the guest with a native build: PAX_NATIVE_BUILD when it names one (built
 # with its tests), else the stage's own build of this tree for the build machine.
 
@@ -114,21 +116,24 @@ set(pax_hh_werror "")
 if(PAX_WERROR)
   set(pax_hh_werror -Werror)
 endif()
-ExternalProject_Add(pax_handheld_init
-  SOURCE_DIR ${pax_board}
-  BINARY_DIR ${PAX_HANDHELD_DIR}/init
-  PREFIX ${pax_hh_work}
-  DOWNLOAD_COMMAND "" CONFIGURE_COMMAND ""
-  BUILD_COMMAND ${pax_hh_gcc} -O2 -Wall -Wextra ${pax_hh_werror} -o init ${pax_board}/init.c
-  INSTALL_COMMAND ${pax_hh_cross}strip init
-  DEPENDS pax_device_runtime
-  ${pax_hh_logs})
-pax_handheld_input(pax_handheld_init build ${pax_board}/init.c ${pax_hh_compiler})
+# The board's own programs: the init, and the virtual gamepad.
+foreach(program init pad)
+  ExternalProject_Add(pax_handheld_${program}
+    SOURCE_DIR ${pax_board}
+    BINARY_DIR ${PAX_HANDHELD_DIR}/${program}
+    PREFIX ${pax_hh_work}
+    DOWNLOAD_COMMAND "" CONFIGURE_COMMAND ""
+    BUILD_COMMAND ${pax_hh_gcc} -O2 -Wall -Wextra ${pax_hh_werror} -o ${program} ${pax_board}/${program}.c
+    INSTALL_COMMAND ${pax_hh_cross}strip ${program}
+    DEPENDS pax_device_runtime
+    ${pax_hh_logs})
+  pax_handheld_input(pax_handheld_${program} build ${pax_board}/${program}.c ${pax_hh_compiler})
+endforeach()
 
 # The card, on every build of the stage: the step compares its inputs' hashes with the key of
 # the card there is, since the device package and the game are other projects' outputs.
 set(pax_hh_card_args -DCARD=${PAX_HANDHELD_DIR}/card.img -DROOT=${pax_hh_work}/card
-  -DINIT=${PAX_HANDHELD_DIR}/init/init -DBUSYBOX=${PAX_HANDHELD_DIR}/busybox/busybox
+  -DINIT=${PAX_HANDHELD_DIR}/init/init -DPAD=${PAX_HANDHELD_DIR}/pad/pad -DBUSYBOX=${PAX_HANDHELD_DIR}/busybox/busybox
   -DPACKAGE=${CMAKE_BINARY_DIR}/paxteron-device-${PROJECT_VERSION}.tar.gz
   -DOPK=${CMAKE_BINARY_DIR}/paxteron-${PROJECT_VERSION}.opk
   -DHARNESS=${CMAKE_BINARY_DIR}/game/tests/paxteron-harness
@@ -137,12 +142,12 @@ add_custom_target(pax_handheld_card ALL
   COMMAND ${CMAKE_COMMAND} -DSTEP=card ${pax_hh_card_args} -P ${CMAKE_CURRENT_LIST_DIR}/handheld-steps.cmake
   BYPRODUCTS ${PAX_HANDHELD_DIR}/card.img
   VERBATIM)
-add_dependencies(pax_handheld_card pax_handheld_init pax_handheld_busybox pax_device_game pax_device_package)
+add_dependencies(pax_handheld_card pax_handheld_init pax_handheld_pad pax_handheld_busybox pax_device_game pax_device_package)
 add_custom_target(pax_handheld ALL)
 add_dependencies(pax_handheld pax_handheld_qemu pax_handheld_kernel pax_handheld_card)
 
 # ---------------------------------------------------------------------------------------------
-# The checks (tests/handheld/handheld_test.sh): four boots, each a fixture of the checks that
+# The checks (tests/handheld/handheld_test.sh): five boots, each a fixture of the checks that
 # read its results in handheld/runs/.
 # ---------------------------------------------------------------------------------------------
 
@@ -187,7 +192,8 @@ endfunction()
 
 # The boots and their framebuffer modes. A boot takes about a minute; its own guard
 # (run.py --timeout) is 900 s.
-foreach(boot "session|400x240M-16@60" "keys|400x240M-16@60" "opk|400x240M-16@60" "small|320x240M-16@60")
+foreach(boot "session|400x240M-16@60" "keys|400x240M-16@60" "opk|400x240M-16@60" "small|320x240M-16@60"
+             "gamepad|400x240M-16@60")
   string(REPLACE "|" ";" boot "${boot}")
   list(GET boot 0 name)
   list(GET boot 1 mode)
@@ -200,3 +206,4 @@ pax_handheld_test(keys 60 check keys FIXTURES handheld_keys)
 pax_handheld_test(trace 60 check trace FIXTURES handheld_session)
 pax_handheld_test(memory 60 check memory FIXTURES handheld_keys)
 pax_handheld_test(opk 60 check opk FIXTURES handheld_opk handheld_small)
+pax_handheld_test(gamepad 60 check gamepad FIXTURES handheld_gamepad)

@@ -86,12 +86,15 @@ set(pax_mipsel_mixer_after ${pax_mixer_has_mod} ${pax_drop_la})
 # The stage gives CC (the runtime's mipsel-device-gcc) in pax_libraries' ENV.
 set(pax_device_env ${pax_common_env} "CFLAGS=-O2 -g" CPPFLAGS= LDFLAGS=)
 set(pax_device_host --host=mipsel-linux --build=${PAX_BUILD_TRIPLET} --enable-static --disable-shared)
-# Framebuffer console video and OSS audio for the console.
+# Framebuffer console video, OSS audio and the Linux joystick driver on the kernel's event
+# devices (the sticks of the later handhelds, pads on a USB port) for the console.
 set(pax_device_sdl ${pax_device_host} ${pax_sdl_common} --disable-sdl-dlopen --disable-loadso
-  --enable-video-fbcon --enable-oss --disable-cdrom --disable-joystick)
+  --enable-video-fbcon --enable-oss --disable-cdrom --enable-joystick --enable-input-events)
 set(pax_device_sdl_after
   COMMAND grep -q "SDL_VIDEO_DRIVER_FBCON 1" include/SDL_config.h
   COMMAND grep -q "SDL_AUDIO_DRIVER_OSS 1" include/SDL_config.h
+  COMMAND grep -q "SDL_JOYSTICK_LINUX 1" include/SDL_config.h
+  COMMAND grep -q "SDL_INPUT_LINUXEV 1" include/SDL_config.h
   COMMAND grep -q "SDL_VIDEO_DRIVER_DUMMY 1" include/SDL_config.h)
 set(pax_device_mikmod ${pax_device_host} ${pax_mikmod_common} --disable-threads)
 set(pax_device_mixer_env ${pax_mixer_common_env})

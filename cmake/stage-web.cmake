@@ -11,7 +11,8 @@
 #             levels and moves the particles by the same bits as the desktop
 #   game/     the game built against them (cmake/web.cmake, platform/web/CMakeLists.txt), with
 #             the test variant in game/tests/ (tests/web/CMakeLists.txt)
-#   site/     the page as published, only what it loads: index.html and its scripts, the
+#   site/     the page as published, only what it loads: index.html and its scripts (the
+#             loader, the sound, the inputs), the
 #             program (paxteron.js, paxteron.wasm, paxteron.data: the pictures and sounds) as
 #             is and gzip-compressed, the manifest, its icons and the service worker
 #   paxteron-web.zip   site/ with index.html at its root; paxteron.html, the single-file page

@@ -10,4 +10,7 @@ export SDL_NOMOUSE="${SDL_NOMOUSE-1}"
 # open, the game plays on silently instead of ending before its title (the console's SDL has the
 # dummy audio driver). The caller may set it to 0.
 export PAXTERON_NOSOUND_FALLBACK="${PAXTERON_NOSOUND_FALLBACK-1}"
+# The later handhelds' sticks and a pad on a USB port are joysticks to SDL; the buttons of the
+# Dingoo family stay keys either way. The caller may set it to 0.
+export PAXTERON_GAMEPAD="${PAXTERON_GAMEPAD-1}"
 exec ./paxteron

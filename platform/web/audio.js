@@ -3,10 +3,11 @@
 // blocks of signed 16-bit samples with Module._pax_web_audio_pull as the browser needs them.
 //
 // Browsers start sound only after the user did something, so the AudioContext is made at the
-// first key, touch or click (Module.paxStartSound), or at once when the page had one before the
-// game opened its sound. Where the browser has an AudioWorklet the samples play on its audio
-// thread (audio-worklet.js), the main thread only running the mixer when the worklet asks;
-// elsewhere a ScriptProcessorNode pulls the blocks on the main thread.
+// first key, touch or click (input.js calls Module.paxStartSound), or at once when the page had
+// one before the game opened its sound; Module.paxSuspendSound holds it while the page is
+// hidden. Where the browser has an AudioWorklet the samples play on its audio thread
+// (audio-worklet.js), the main thread only running the mixer when the worklet asks; elsewhere
+// a ScriptProcessorNode pulls the blocks on the main thread.
 "use strict";
 (function () {
   const Module = window.Module;
@@ -19,8 +20,12 @@
   let audio = null;  // { context, node }
   let gesture = false;
 
-  // The game's next block as floats, channels interleaved; silence once the program ended.
-  function pull() {
+  // The game's next block as floats, channels interleaved, for a player of the spec it was
+  // made for; silence once the program ended. Null when the sound was closed meanwhile (a
+  // worklet's request may still be on its way).
+  function pull(made) {
+    if (spec !== made)
+      return null;
     const length = spec.samples * spec.channels;
     const floats = new Float32Array(length);
     const block = Module.paxRunning ? Module._pax_web_audio_pull() : 0;
@@ -40,13 +45,14 @@
   }
 
   function scriptProcessor(context) {
-    const node = context.createScriptProcessor(spec.samples, 0, spec.channels);
+    const made = spec, channels = spec.channels;
+    const node = context.createScriptProcessor(spec.samples, 0, channels);
     node.onaudioprocess = (event) => {
-      const out = event.outputBuffer, floats = pull();
-      for (let c = 0; c < spec.channels; c++) {
+      const out = event.outputBuffer, floats = pull(made);
+      for (let c = 0; c < channels; c++) {
         const data = out.getChannelData(c);
         for (let i = 0; i < out.length; i++)
-          data[i] = floats[i * spec.channels + c];
+          data[i] = floats ? floats[i * channels + c] : 0;
       }
     };
     tap.node = "ScriptProcessorNode";
@@ -63,9 +69,11 @@
       numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [spec.channels],
       processorOptions: { ahead },
     });
+    const made = spec;
     node.port.onmessage = () => {
-      const floats = pull();
-      node.port.postMessage(floats, [floats.buffer]);
+      const floats = pull(made);
+      if (floats)
+        node.port.postMessage(floats, [floats.buffer]);
     };
     tap.node = "AudioWorkletNode";
     return node;
@@ -100,7 +108,8 @@
       context.resume();
   }
 
-  // A key, touch or click: the sound may start.
+  // A key, touch or click (input.js tells): the sound may start, or go on after the page was
+  // hidden.
   Module.paxStartSound = () => {
     gesture = true;
     if (!audio)
@@ -108,8 +117,12 @@
     else if (audio.context.state !== "running")
       audio.context.resume();
   };
-  for (const type of ["keydown", "pointerdown", "touchstart"])
-    window.addEventListener(type, Module.paxStartSound, { capture: true, passive: true });
+
+  // The page is hidden: the sound waits.
+  Module.paxSuspendSound = () => {
+    if (audio && audio.context.state === "running")
+      audio.context.suspend();
+  };
 
   // The driver's open: 1 when the browser has WebAudio; the node comes with the first gesture.
   Module.paxAudioOpen = (freq, channels, samples) => {

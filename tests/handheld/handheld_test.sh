@@ -10,9 +10,10 @@
 # BOARD_DIR holds the board's parts (the stage folder's handheld/), NATIVE_DIR a native build
 # with the tests (the game, tests/libpaxharness.so and the trace bot), RUNS_DIR the boots'
 # results. A boot carries out tests/handheld/jobs/NAME (job.txt, keys.txt, the harness's
-# script.txt) with -m 32 and -icount shift=2 -rtc clock=vm into RUNS_DIR/NAME, and passes when
-# the board powered off by itself with every file sent; a job with a script is run by the
-# native harness too, into RUNS_DIR/native-NAME, with the job's trace settings. The boots:
+# script.txt, a pad's session.txt) with -m 32 and -icount shift=2 -rtc clock=vm into
+# RUNS_DIR/NAME, and passes when the board powered off by itself with every file sent; a job
+# with a script or a session is run by the native harness too, into RUNS_DIR/native-NAME, with
+# the job's trace settings (a session by the keys that stand for the pad's events). The boots:
 #   session   paxteron-test/paxteron.dge (the package with the harness-linked test variant as
 #             its program) plays a scripted session with the trace bot on the virtual clock and
 #             holds frame 1200 while the init copies /dev/fb0
@@ -24,6 +25,10 @@
 #             the OPK loop-mounted read-only and its paxteron.dge
 #   small     a framebuffer with the 320x240 mode only: the shipped game from paxteron.dge, and
 #             the test variant holding frame 120 of the title
+#   gamepad   the virtual pad (board/pad.c, through uinput and SDL's joystick driver) plays
+#             session.txt on paxteron-test/paxteron.dge, traced on the virtual clock: the
+#             harness shows each of the session's frames (a shot, at-FRAME.bmp) and holds it
+#             until the pad has sent that frame's events (go-FRAME)
 # The checks, each reading the boots it names:
 #   picture   (session, small) the framebuffer's picture at the held frame is the native
 #             harness's frame pixel for pixel (at (40, 0) of 400x240; at (0, 0) of 320x240)
@@ -36,6 +41,9 @@
 #   opk       (opk, small) the program without its launcher exits 255 (no mouse), the OPK's
 #             launcher starts it from the read-only image, and on the 320x240 framebuffer the
 #             shipped game starts and quits
+#   gamepad   (gamepad) the session by pad traced in the guest is byte for byte the native
+#             trace of the same presses by keys, and that session started a game, cut, went
+#             back to the title and quit with exit 0
 set -u -o pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -56,10 +64,17 @@ job_env() { sed -n "s/^env $2=//p" "$HERE/jobs/$1/job.txt" | tail -1; }
 run_status() { awk -v n="$2" '$1 == "run" && $2 == n && $3 == "exit" { print $4; found = 1 } END { if (!found) print "-" }' "$RUNS/$1/runs.txt" 2>/dev/null; }
 run_maxrss() { awk -v n="$2" '$1 == "run" && $2 == n { print $6 }' "$RUNS/$1/runs.txt" 2>/dev/null; }
 
-# The native harness's run of a boot's script, with the job's trace settings and its bot.
+# A pad session's lines with a key, as the harness's key lines.
+session_keys() { awk '!/^#/ && NF >= 5 { printf "f%s %s %s\n", $1, $4, $5 }' "$1"; }
+# The guest harness's script for a pad session: each frame of it shown, then held for the pad.
+session_marks() { awk '!/^#/ && NF && !seen[$1]++ { printf "f%s shot at-%s.bmp\nf%s hold go-%s\n", $1, $1, $1, $1 }' "$1"; }
+
+# The native harness's run of a boot's script (or its session by keys), with the job's trace
+# settings and its bot.
 native() {
-    local dir="$RUNS/native-$1" bot=() name
-    rm -rf "$dir" && mkdir -p "$dir" && cp "$HERE/jobs/$1/script.txt" "$dir/"
+    local dir="$RUNS/native-$1" bot=() name job="$HERE/jobs/$1"
+    rm -rf "$dir" && mkdir -p "$dir" || return 1
+    if [ -f "$job/session.txt" ]; then session_keys "$job/session.txt" >"$dir/script.txt"; else cp "$job/script.txt" "$dir/"; fi
     name=$(job_env "$1" PAX_BOT)
     [ -n "$name" ] && bot=(PAX_BOT="$NATIVE/tests/$(basename "$name")" PAX_BOT_ARG="$(job_env "$1" PAX_BOT_ARG)")
     (cd "$NATIVE/game" && env -i PATH="$PATH" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
@@ -72,6 +87,7 @@ native() {
 boot() {
     local out="$RUNS/$1" status
     rm -rf "$out" && mkdir -p "$out" && cp -r "$HERE/jobs/$1" "$out/job" || return 1
+    [ -f "$out/job/session.txt" ] && session_marks "$out/job/session.txt" >"$out/job/script.txt"
     [ -f "$out/job/script.txt" ] && native "$1"
     python3 "$HERE/board/run.py" --handheld "$HH" --job "$out/job" --out "$out" --video "$2" --timeout 900 \
         >"$out/run.log" 2>&1
@@ -122,10 +138,10 @@ check_keys() {
         [ "$(run_status keys 1)" = 0 ] && [ "$(run_status keys 2)" = 0 ]
 }
 
-# The session's trace against the native one.
-check_trace() {
-    local guest="$RUNS/session/files/trace.txt" native="$RUNS/native-session/trace.txt"
-    [ -s "$guest" ] && [ -s "$native" ] || { echo "  a trace is missing (guest: $(run_status session 1))"; return 1; }
+# A boot's trace from the guest against the native one (check_trace: the session's).
+same_trace() {
+    local guest="$RUNS/$1/files/trace.txt" native="$RUNS/native-$1/trace.txt"
+    [ -s "$guest" ] && [ -s "$native" ] || { echo "  a trace is missing (guest: $(run_status "$1" 1))"; return 1; }
     if cmp -s "$guest" "$native"; then
         echo "  $(wc -l <"$native") frames, $(wc -c <"$native") bytes, the same; play frames: $(grep -c " GameState=4 " "$native")"
     else
@@ -134,6 +150,7 @@ check_trace() {
         return 1
     fi
 }
+check_trace() { same_trace session; }
 
 # The shipped game's peak resident memory in -m 32.
 check_memory() {
@@ -155,6 +172,21 @@ check_opk() {
     echo "  on 320x240: the shipped game exit $(run_status small 1), its screen ${w:-?}x${h:-?} with ${colours:-0} colours; the test variant exit $(run_status small 2)"
     [ "$(run_status small 1)" = 0 ] && [ "${w:-0}" = 320 ] && [ "${h:-0}" = 240 ] && [ "${colours:-0}" -gt 1 ] || ok=1
     return $ok
+}
+
+# The session by pad against the same presses by keys; what the session did, from the native
+# trace: a game (play), a cut closed (more pixels claimed), the title again, the end (state 8).
+check_gamepad() {
+    grep -a "pax-pad: the pad is" "$RUNS/gamepad/console.log" | sed 's/^/  /'
+    echo "  the pad's run: exit $(run_status gamepad 1) (the game's)"
+    awk '
+        { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
+        v["GameState"] == 4 { if (!play++) fill = v["numPixelFill"]; if (v["numPixelFill"] > fill) cut = 1 }
+        v["GameState"] == 1 && play > 0 { back = 1 }
+        END { printf "  by keys: %d frames, %d of play, a cut closed %s, back on the title %s, ended %s\n",
+                     NR, play, cut ? "yes" : "no", back ? "yes" : "no", v["GameState"] == 8 ? "yes" : "no"
+              exit !(play > 0 && cut && back && v["GameState"] == 8) }' "$RUNS/native-gamepad/trace.txt" &&
+        same_trace gamepad && [ "$(run_status gamepad 1)" = 0 ]
 }
 
 case $MODE in

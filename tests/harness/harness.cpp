@@ -424,6 +424,13 @@ Uint32 gameNow()
 // Sleeps ms milliseconds of real time, whatever signals arrive.
 void sleepReal(unsigned ms)
 {
+#ifdef __EMSCRIPTEN__
+    // A web page has one thread, on which nanosleep spins: nothing of the page (its events, its
+    // paint, its sound) would run meanwhile, and a hold would wait for ever. SDL's own delay
+    // gives the browser the time.
+    next(realDelay, "SDL_Delay")(ms);
+    return;
+#endif
     struct timespec left = {(time_t)(ms / 1000), (long)(ms % 1000) * 1000000L};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
     }

@@ -2,7 +2,8 @@
 # launcher_test.sh — the three launchers (./play.sh, the installed paxteron command, the console's
 # paxteron.sh) become the game, with PAXTERON_NOSOUND_FALLBACK=1 unless the caller set it: without
 # a sound device the game itself says so and plays on (one start, no second one), and a signal
-# to the launcher's process reaches the game and leaves no process behind.
+# to the launcher's process reaches the game and leaves no process behind. The game they
+# become has gamepads on (PAXTERON_GAMEPAD=1).
 #
 # Each launcher runs unchanged in a scratch tree around the real game and the ready folder:
 # play.sh beside a setup.sh that installs nothing, with a cmake on PATH that notes its arguments
@@ -21,7 +22,7 @@ shift
 src=$(realpath "$1") game=$(realpath "$2") ready=$(realpath "$3") harness=$(realpath "$4")
 work=$(mktemp -d "${TMPDIR:-/tmp}/paxlaunch-XXXXXX")
 trap '[ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-unset PAXTERON_SCALE PAXTERON_FULLSCREEN PAXTERON_NOSOUND_FALLBACK
+unset PAXTERON_SCALE PAXTERON_FULLSCREEN PAXTERON_NOSOUND_FALLBACK PAXTERON_GAMEPAD
 # A sanitized game runs with the harness or stdbuf's library preloaded ahead of its runtime, and
 # ends with the leaks lsan.supp tells of.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
@@ -92,6 +93,7 @@ while read -r sender signal launcher want; do
     if [ "$sender" = kill ]; then
         [ -n "$ready" ] || fail "$what: the launcher's process did not become the game ($(readlink "/proc/$pid/exe")), or its output did not pass while it ran: '$(cat "$work/out")'"
         tr '\0' '\n' <"/proc/$pid/environ" | grep -qx PAXTERON_NOSOUND_FALLBACK=1 || fail "$what: no PAXTERON_NOSOUND_FALLBACK=1"
+        tr '\0' '\n' <"/proc/$pid/environ" | grep -qx PAXTERON_GAMEPAD=1 || fail "$what: no PAXTERON_GAMEPAD=1"
         [ -z "$(cat "/proc/$pid/task/"*/children)" ] || fail "$what: the game has a child process"
         kill "-$signal" "$pid"
     fi

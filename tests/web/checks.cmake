@@ -52,13 +52,22 @@ pax_web_check(offline offline)
 pax_web_check(layout layout)
 # The scripted session (the menu, a game, Escape, the title's Quit), the trace bot's random play
 # and its levels won in a row.
-foreach(session script play levels)
+foreach(session script play levels still)
   add_test(NAME web_native_${session} COMMAND bash ${W}/web_test.sh session ${session} ${RUNS} ${PAX_HOST_NATIVE})
   set_tests_properties(web_native_${session} PROPERTIES ENVIRONMENT "${pax_trace_extra}"
     FIXTURES_SETUP web_native_${session})
   pax_guard(web_native_${session} 300)
-  pax_web_check(trace_${session} trace:${session} ${session})
+  if(NOT session STREQUAL still)
+    pax_web_check(trace_${session} trace:${session} ${session})
+  endif()
 endforeach()
+# The inputs beside the keyboard (platform/web/input.js) and the page hidden or in a frame.
+pax_web_check(phone_portrait phone:portrait still)
+pax_web_check(phone_landscape phone:landscape still)
+pax_web_check(gamepad gamepad)
+pax_web_check(stuck_keys stuck)
+pax_web_check(hidden hidden script)
+pax_web_check(embed embed)
 
 pax_guard_rest(600)
 get_property(pax_web_tests DIRECTORY PROPERTY TESTS)

@@ -8,8 +8,9 @@
 // session.txt, script.txt, trace.txt and sound.txt (the scripted one also last.bmp); the local
 // server serves WEB_DIR/site (the published page) and then WEB_DIR (the test variant).
 // NATIVE_DIR is the native build with tests/libm_check. CHECK is one of harness, libm, page,
-// keys, wire, files, offline, layout and trace:SESSION (SESSION a folder of WORK_DIR; for the
-// scripted one also the end and canvas). The checks:
+// keys, wire, files, offline, layout, trace:SESSION (SESSION a folder of WORK_DIR; for the
+// scripted one also the end and canvas), phone:portrait, phone:landscape, gamepad, stuck,
+// hidden and embed. The checks:
 //   no harness  the page's program holds nothing of the harness or the bots
 //   libm      libm_check (tests/device/libm_check.cpp) built for the page, under node: sin and
 //             cos of the particles' 360 angles give the build machine's bits; so do a sweep
@@ -43,6 +44,21 @@
 //             native harness's saved screen (as the 5-6-5 screen holds them)
 //   keys      on the real clock, a bare press is seen for a frame; keys held on the page start
 //             a game, move the marker and go back to the title (read from the trace)
+//   phone     a phone (touch, isMobile, three device pixels a CSS pixel) upright and on its
+//             side: the title held at frame 200 fills the picture's rectangle of the screenshot
+//             pixel for pixel as the native frame, at a whole number of device pixels, with no
+//             control over it; then on the real clock a session by touches alone: fire starts a
+//             game, fire held while a finger slides on the d-pad cuts a loop that claims, back
+//             goes to the title; the first touch started the sound
+//   gamepad   a pad given to the page (navigator.getGamepads, then gamepadconnected) and the
+//             same presses by keys, each at frames where the harness holds the game: one trace
+//   stuck     keys held by a key, a finger and a pad, then blur: every control flag reads 0 in
+//             the next frame; the pad's button let go and pressed again fires again
+//   hidden    10 s behind another tab: on the virtual clock the scripted session's trace is the
+//             native one; on the real clock no frame passes, the clock does not move and no
+//             sound is pulled meanwhile (with the page's work while hidden as a figure)
+//   embed     in a frame of a page taller than the window: "click to play" until a click, then
+//             Space and the arrows play, the page around never scrolls, the sound plays
 // After page the figures: the time from navigation to the title, and the script time per frame
 // in play (Chromium's own count of script time over the frames shown). The last line says how
 // many checks passed; none is a failure.
@@ -52,11 +68,13 @@ import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
+import zlib from "node:zlib";
 import puppeteer, { PredefinedNetworkConditions } from "puppeteer-core";
 
 const [webDir, workDir, nativeDir, check] = process.argv.slice(2);
 if (!webDir || !workDir || !nativeDir || !check) {
-    console.error("usage: node web_test.mjs WEB_DIR WORK_DIR NATIVE_DIR harness|libm|page|keys|wire|files|offline|layout|trace:SESSION");
+    console.error("usage: node web_test.mjs WEB_DIR WORK_DIR NATIVE_DIR harness|libm|page|keys|wire|files|offline|layout|" +
+                  "trace:SESSION|phone:portrait|phone:landscape|gamepad|stuck|hidden|embed");
     process.exit(2);
 }
 // Hang guards only: far beyond what a check needs on a slow machine.
@@ -90,8 +108,15 @@ const siteDir = path.join(webDir, "site");
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
                 ".data": "application/octet-stream", ".gz": "application/gzip", ".png": "image/png",
                 ".webmanifest": "application/manifest+json" };
+// Pages a check adds (name -> HTML) are served beside them.
+const extraPages = {};
 const server = http.createServer((request, response) => {
     const name = path.basename(new URL(request.url, "http://x").pathname) || "index.html";
+    if (extraPages[name]) {
+        response.writeHead(200, { "Content-Type": "text/html", "Cache-Control": "no-store" });
+        response.end(extraPages[name]);
+        return;
+    }
     const file = [siteDir, webDir].map((dir) => path.join(dir, name)).find((f) => fs.existsSync(f));
     if (!file) {
         response.writeHead(404);
@@ -109,7 +134,7 @@ async function startBrowser() {
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
     origin = `http://127.0.0.1:${server.address().port}`;
     userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "paxweb-chromium-"));
-    const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+    const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--force-color-profile=srgb",
                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
                   `--user-data-dir=${userDataDir}`];
     if (process.getuid?.() === 0)
@@ -118,24 +143,32 @@ async function startBrowser() {
                                        ignoreDefaultArgs: ["--mute-audio"], protocolTimeout: guard });
 }
 
-// Opens a page (a file of the local server, or a whole URL), recording its console errors,
-// script errors and failed requests, and apart its console warnings; in a browser context of
-// its own when given one, after before(page) when given.
-async function open(file, setup, { context, before } = {}) {
+// The one warning a check may cause itself: Chromium's notice that the test's own repeated
+// reads of the canvas's pixels would be faster with willReadFrequently (the page reads none).
+const tolerated = /Multiple readback operations using getImageData/;
+
+// Opens a page (a file of the local server, or a whole URL), recording its console errors and
+// warnings, script errors and failed requests; viewport (puppeteer's) emulates a device, before
+// adds a script run first in every document, prepare(page) runs before the navigation, and
+// context is the browser context to open it in (a fresh one: no cache, no service worker).
+async function open(file, setup, { viewport, before, prepare, context } = {}) {
     if (!browser)
         await startBrowser();
     const page = await (context || browser).newPage();
     page.problems = [];
-    page.warnings = [];
-    page.on("console", (m) => m.type() === "error" && page.problems.push("console: " + m.text()));
-    page.on("console", (m) => m.type() === "warn" && page.warnings.push("console: " + m.text()));
+    page.on("console", (m) => (m.type() === "error" || (["warn", "warning"].includes(m.type()) && !tolerated.test(m.text()))) &&
+                              page.problems.push(`console ${m.type()}: ${m.text()}`));
+    if (viewport)
+        await page.setViewport(viewport);
+    if (before)
+        await page.evaluateOnNewDocument(before);
     page.on("pageerror", (e) => page.problems.push("script: " + e.message));
     page.on("requestfailed", (r) => page.problems.push(`request failed: ${r.url()} (${r.failure()?.errorText})`));
     page.on("response", (r) => r.status() >= 400 && page.problems.push(`HTTP ${r.status()}: ${r.url()}`));
     if (setup)
         await page.evaluateOnNewDocument((s) => { window.paxTestSetup = s; }, setup);
-    if (before)
-        await before(page);
+    if (prepare)
+        await prepare(page);
     await page.goto(/^[a-z]+:/.test(file) ? file : `${origin}/${file}`, { waitUntil: "load", timeout: guard });
     return page;
 }
@@ -315,7 +348,9 @@ function holdsNoHarness() {
 
 // The page, its title and its sound, then the figures of a game in play.
 async function checkPage() {
-    const page = await open("index.html");
+    // A pad is connected once the title shows, so that the figures count its reading at every
+    // animation frame.
+    const page = await open("index.html", null, { before: fakePad });
     await page.waitForFunction(() => window.Module && Module.paxFrames > 0, { timeout: guard });
     const title = await page.evaluate(() => ({
         firstFrame: Module.paxFirstFrame,
@@ -326,9 +361,9 @@ async function checkPage() {
     }));
     const k = Math.round(title.width) / title.canvas[0];
     await sleep(1000);
-    verdict("page", page.problems.length === 0 && page.warnings.length === 0 && Number.isInteger(k) && k >= 1 &&
+    verdict("page", page.problems.length === 0 && Number.isInteger(k) && k >= 1 &&
             Math.round(title.height) === k * title.canvas[1],
-            page.problems.length || page.warnings.length ? page.problems.concat(page.warnings).slice(0, 3).join("; ") :
+            page.problems.length ? page.problems.slice(0, 3).join("; ") :
             `title after ${title.firstFrame.toFixed(0)} ms, ${title.canvas.join("x")} shown ${k} times in a ${title.viewport.join("x")} window`);
 
     // A key the title ignores starts the sound; the title's music then plays.
@@ -338,18 +373,8 @@ async function checkPage() {
     verdict("sound", tap.loud > 0 && tap.peak > 64 && tap.node === "AudioWorkletNode",
             `${tap.blocks} blocks pulled in 3 s by the ${tap.node || "missing node"}, ${tap.loud} of them not silent, peak ${tap.peak}`);
 
-    // A browser without AudioWorklet plays the same sound from a ScriptProcessorNode.
-    const old = await open("index.html", null, { before: (p) => p.evaluateOnNewDocument(() => { delete window.AudioWorkletNode; }) });
-    await old.waitForFunction(() => window.Module && Module.paxFrames > 0, { timeout: guard });
-    await hold(old, "ArrowLeft", 200);
-    await sleep(3000);
-    const oldTap = await old.evaluate(() => Module.paxAudioTap);
-    verdict("sound without a worklet", oldTap.loud > 0 && oldTap.peak > 64 && oldTap.node === "ScriptProcessorNode" &&
-            old.problems.length === 0, old.problems.slice(0, 3).join("; ") ||
-            `${oldTap.blocks} blocks pulled in 3 s by the ${oldTap.node || "missing node"}, ${oldTap.loud} of them not silent, peak ${oldTap.peak}`);
-    await old.close();
-
     // Script time per frame in play: a game started with a held Space, 5 s of play.
+    await page.evaluate(() => window.dispatchEvent(new Event("gamepadconnected")));
     await hold(page, "Space", 300);
     await sleep(1500);
     await page.keyboard.down("ArrowRight");
@@ -362,11 +387,24 @@ async function checkPage() {
     const taskMs = (after.TaskDuration - before.TaskDuration) * 1000;
     console.log(`web: figures: load to title ${title.firstFrame.toFixed(0)} ms (navigation start to the first frame, local server);` +
                 ` in play ${frames} frames in 5 s (${(frames / 5).toFixed(1)} a second), script time` +
-                ` ${(scriptMs / frames).toFixed(2)} ms a frame (goal <= 2: ${scriptMs / frames <= 2 ? "met" : "missed"}),` +
+                ` ${(scriptMs / frames).toFixed(2)} ms a frame with a pad read every animation frame (goal <= 1: ${scriptMs / frames <= 1 ? "met" : "missed"}),` +
                 ` all of the page's tasks ${(taskMs / frames).toFixed(2)} ms a frame`);
     if (page.problems.length)
         verdict("page in play", false, page.problems.slice(0, 3).join("; "));
     await page.close();
+
+    // A browser without AudioWorklet plays the same sound from a ScriptProcessorNode.
+    const old = await open("index.html", null, { before: () => { delete window.AudioWorkletNode; } });
+    await old.waitForFunction(() => window.Module && Module.paxFrames > 0, { timeout: guard });
+    await hold(old, "ArrowLeft", 200);
+    await sleep(3000);
+    const oldTap = await old.evaluate(() => Module.paxAudioTap);
+    // Chromium says the fallback node is deprecated: expected here, and only here.
+    const oldProblems = old.problems.filter((p) => !/The ScriptProcessorNode is deprecated/.test(p));
+    verdict("sound without a worklet", oldTap.loud > 0 && oldTap.peak > 64 && oldTap.node === "ScriptProcessorNode" &&
+            oldProblems.length === 0, oldProblems.slice(0, 3).join("; ") ||
+            `${oldTap.blocks} blocks pulled in 3 s by the ${oldTap.node || "missing node"}, ${oldTap.loud} of them not silent, peak ${oldTap.peak}`);
+    await old.close();
 }
 
 // python3 -m http.server (no compression, no configuration) serving dir: { origin, stop }.
@@ -421,7 +459,7 @@ async function checkWire() {
     const http0 = await staticServer(siteDir);
     try {
         const bytes = new Map(), urls = new Map();
-        const page = await open(`${http0.origin}/index.html`, null, { before: async (p) => {
+        const page = await open(`${http0.origin}/index.html`, null, { prepare: async (p) => {
             const cdp = await p.createCDPSession();
             await cdp.send("Network.enable");
             cdp.on("Network.responseReceived", (e) => urls.set(e.requestId, e.response.url));
@@ -433,8 +471,8 @@ async function checkWire() {
             .map(([id, n]) => `${path.basename(urls.get(id) || "?")} ${n}`).join(", ");
         const load = await page.evaluate(() => ({ ...Module.paxLoad,
             value: document.getElementById("progress").value, max: document.getElementById("progress").max }));
-        verdict("wire", total <= 3.1e6 && page.problems.length === 0 && page.warnings.length === 0,
-                page.problems.concat(page.warnings).slice(0, 3).join("; ") ||
+        verdict("wire", total <= 3.1e6 && page.problems.length === 0,
+                page.problems.slice(0, 3).join("; ") ||
                 `${total} bytes in ${bytes.size} responses until the first frame (goal <= 3100000), the largest ${biggest}`);
         const files = ["paxteron.js.gz", "paxteron.wasm.gz", "paxteron.data.gz"]
             .reduce((n, f) => n + fs.statSync(path.join(siteDir, f)).size, 0);
@@ -448,7 +486,7 @@ async function checkWire() {
         for (const profile of ["Fast 4G", "Slow 4G"]) {
             const context = await browser.createBrowserContext();
             const timed = await open(`${http0.origin}/index.html`, null, { context,
-                before: (p) => p.emulateNetworkConditions(PredefinedNetworkConditions[profile]) });
+                prepare: (p) => p.emulateNetworkConditions(PredefinedNetworkConditions[profile]) });
             await firstFrame(timed);
             times.push(`${profile} ${((await timed.evaluate(() => Module.paxFirstFrame)) / 1000).toFixed(1)} s`);
             await context.close();
@@ -466,7 +504,7 @@ async function checkFiles() {
     await firstFrame(single);
     await single.keyboard.press("ArrowLeft");
     await sleep(1000);
-    const onLoad = single.problems.concat(single.warnings);
+    const onLoad = single.problems.slice();
     const changed = await startsGame(single);
     const node = await single.evaluate(() => Module.paxAudioTap.node);
     verdict("single file", changed > 0.3 && onLoad.length === 0 && node === "AudioWorkletNode",
@@ -482,7 +520,7 @@ async function checkFiles() {
             local.problems.slice(0, 3).join("; ") || `"${hint.text}"`);
     await local.close();
 
-    const broken = await open("index.html", null, { before: async (p) => {
+    const broken = await open("index.html", null, { prepare: async (p) => {
         await p.setRequestInterception(true);
         p.on("request", (r) => {
             const name = path.basename(new URL(r.url()).pathname);
@@ -503,10 +541,8 @@ async function checkFiles() {
 
     // A browser without DecompressionStream fetches the uncompressed files.
     const asked = [];
-    const plain = await open("index.html", null, { before: async (p) => {
-        p.on("request", (r) => asked.push(path.basename(new URL(r.url()).pathname)));
-        await p.evaluateOnNewDocument(() => { delete window.DecompressionStream; });
-    } });
+    const plain = await open("index.html", null, { before: () => { delete window.DecompressionStream; },
+        prepare: (p) => p.on("request", (r) => asked.push(path.basename(new URL(r.url()).pathname))) });
     await firstFrame(plain);
     const program = asked.filter((n) => n.startsWith("paxteron."));
     verdict("no DecompressionStream", program.sort().join(" ") === "paxteron.data paxteron.js paxteron.wasm" &&
@@ -687,6 +723,399 @@ async function checkKeys() {
     await live.close();
 }
 
+// ---------------------------------------------------------------------------------------------
+// The inputs beside the keyboard (platform/web/input.js), a hidden page, a page in a frame
+// ---------------------------------------------------------------------------------------------
+
+// A PNG of puppeteer's screenshots (8-bit RGB or RGBA, not interlaced) as { w, h, rgb }.
+function readPng(b) {
+    const w = b.readUInt32BE(16), h = b.readUInt32BE(20), depth = b[24], type = b[25];
+    if (depth !== 8 || (type !== 2 && type !== 6) || b[28] !== 0)
+        throw new Error(`a PNG of depth ${depth}, type ${type}, interlace ${b[28]}`);
+    const idat = [];
+    for (let at = 8; at < b.length;) {
+        const n = b.readUInt32BE(at), kind = b.toString("latin1", at + 4, at + 8);
+        if (kind === "IDAT")
+            idat.push(b.subarray(at + 8, at + 8 + n));
+        at += 12 + n;
+    }
+    const raw = zlib.inflateSync(Buffer.concat(idat)), bpp = type === 6 ? 4 : 3, stride = w * bpp;
+    const px = new Uint8Array(stride * h), rgb = new Uint8Array(w * h * 3);
+    for (let y = 0; y < h; y++) {
+        const filter = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+        for (let i = 0; i < stride; i++) {
+            const a = i >= bpp ? px[y * stride + i - bpp] : 0, up = y ? px[(y - 1) * stride + i] : 0;
+            const c = i >= bpp && y ? px[(y - 1) * stride + i - bpp] : 0;
+            const p = a + up - c, pa = Math.abs(p - a), pb = Math.abs(p - up), pc = Math.abs(p - c);
+            const predict = [0, a, up, (a + up) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? up : c][filter];
+            px[y * stride + i] = (line[i] + predict) & 255;
+        }
+    }
+    for (let i = 0; i < w * h; i++)
+        rgb.set(px.subarray(i * bpp, i * bpp + 3), i * 3);
+    return { w, h, rgb };
+}
+
+const phones = {
+    portrait: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+    landscape: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true },
+};
+
+// One touch event of fingers { id: [x, y] } (CSS pixels) through the browser's own input.
+async function touches(page, type, fingers) {
+    if (!page.cdp)
+        page.cdp = await page.createCDPSession();
+    const touchPoints = Object.entries(fingers).map(([id, [x, y]]) => ({ x, y, id: Number(id) }));
+    await page.cdp.send("Input.dispatchTouchEvent", { type, touchPoints });
+}
+
+// Where the controls and the picture are: CSS rectangles { left, top, right, bottom }.
+async function placesOf(page) {
+    return page.evaluate(() => {
+        const box = (r) => ({ left: r.left, top: r.top, right: r.left + r.width, bottom: r.top + r.height });
+        const controls = {};
+        for (const id of ["pax-pad", "pax-fire", "pax-back"]) {
+            const e = document.getElementById(id);
+            controls[id] = e ? box(e.getBoundingClientRect()) : null;
+        }
+        return { controls, picture: paxInput.layOut.picture ? box(paxInput.layOut.picture) : null,
+                 viewport: [innerWidth, innerHeight] };
+    });
+}
+
+const centre = (r) => [(r.left + r.right) / 2, (r.top + r.bottom) / 2];
+
+// The d-pad's point for a direction: dx, dy in -1..1 of its radius.
+const onPad = (pad, dx, dy) => [centre(pad)[0] + dx * 0.4 * (pad.right - pad.left), centre(pad)[1] + dy * 0.4 * (pad.bottom - pad.top)];
+
+// A phone in one orientation: the picture where it should be, pixel for pixel the native frame,
+// no control over it; then a whole session by touches alone.
+async function checkPhone(orientation) {
+    const viewport = phones[orientation];
+    const dpr = viewport.deviceScaleFactor;
+    // The title held at frame 200, as the native session saved it.
+    const script = fs.readFileSync(path.join(workDir, "still", "script.txt"), "utf8") + "f200 hold /go\n";
+    const still = await open("harness.html", { files: { "/script.txt": script },
+        env: { PAX_SCRIPT: "/script.txt", PAX_TRACE: "/trace.txt", PAX_MAX_SECONDS: "0" } }, { viewport });
+    await touches(still, "touchStart", { 1: [2, 2] });
+    await touches(still, "touchEnd", {});
+    const held = await untilFrame(still, (f) => f.frame === "200");
+    await sleep(300);
+    await still.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const places = await placesOf(still);
+    const canvasPixels = await still.evaluate(() => {
+        const c = document.getElementById("screen");
+        return Array.from(c.getContext("2d").getImageData(0, 0, c.width, c.height).data);
+    });
+    await still.screenshot({ type: "png" });
+    await sleep(500);
+    const png = await still.screenshot({ type: "png" });
+    if (process.env.PAX_WEB_KEEP)
+        fs.writeFileSync(path.join(workDir, `phone-${orientation}.png`), png);
+    const shot = readPng(png);
+    const native = readBmp(path.join(workDir, "still", "last.bmp"));
+    let detail, ok = false;
+    const p = places.picture;
+    if (!held || !p) {
+        detail = !held ? "the title did not reach frame 200" : "no touch layout";
+    } else {
+        // Device pixels per game pixel, and the picture's corner in device pixels.
+        // (CSS pixels are fractions of device pixels: whole within a millionth.)
+        const whole = (v) => Math.abs(v - Math.round(v)) < 1e-6 ? Math.round(v) : v;
+        const pw = native.w, k = whole((p.right - p.left) * dpr / pw);
+        const x0 = whole(p.left * dpr), y0 = whole(p.top * dpr);
+        let differ = 0;
+        if (Number.isInteger(k) && Number.isInteger(x0) && Number.isInteger(y0) && shot.w === viewport.width * dpr) {
+            for (let y = 0; y < native.h * k; y++)
+                for (let x = 0; x < pw * k; x++) {
+                    const s = ((y0 + y) * shot.w + x0 + x) * 3, n = ((y / k | 0) * native.w + (x / k | 0)) * 3;
+                    differ += to565(shot.rgb[s], shot.rgb[s + 1], shot.rgb[s + 2]) !== to565(native.rgb[n], native.rgb[n + 1], native.rgb[n + 2]);
+                }
+        } else {
+            differ = -1;
+        }
+        let canvasDiffer = 0;
+        for (let i = 0; i < native.w * native.h; i++)
+            canvasDiffer += to565(canvasPixels[i * 4], canvasPixels[i * 4 + 1], canvasPixels[i * 4 + 2]) !==
+                            to565(native.rgb[i * 3], native.rgb[i * 3 + 1], native.rgb[i * 3 + 2]);
+        if (canvasDiffer)
+            differ += ` (the canvas itself: ${canvasDiffer} game pixels)`;
+        const over = Object.entries(places.controls).filter(([, c]) => !c || !(c.right <= p.left || c.left >= p.right ||
+            c.bottom <= p.top || c.top >= p.bottom) || c.left < 0 || c.top < 0 || c.right > places.viewport[0] || c.bottom > places.viewport[1]);
+        const where = orientation === "portrait" ? Math.abs(p.top) < 1e-6 : Math.abs(p.top + p.bottom - places.viewport[1]) <= 1;
+        ok = differ === 0 && over.length === 0 && where && Math.abs(p.left + p.right - places.viewport[0]) <= 1;
+        detail = differ < 0 ? `the picture is not on whole device pixels: ${k} a game pixel at (${x0}, ${y0})` :
+            `${pw}x${native.h} picture at ${k} device pixels a game pixel, corner (${x0}, ${y0}): ${differ} of ${pw * k * native.h * k} device pixels differ from the native frame` +
+            (over.length ? `; ${over.map(([id]) => id).join(", ")} over the picture or off the screen` : "; no control over it") +
+            (where ? "" : "; not placed as the orientation wants");
+    }
+    verdict(`phone ${orientation}: the picture`, ok && still.problems.length === 0, still.problems.length ? still.problems.slice(0, 3).join("; ") : detail);
+    await still.close();
+
+    // A session by touches: fire starts a game; fire held and the d-pad cut a loop of the
+    // trail (left, down, right, up across it), which closes and claims; back goes to the title.
+    const live = await open("harness.html", { env: { PAX_CLOCK: "real", PAX_TRACE: "/trace.txt",
+        PAX_TRACE_EXTRA: "CUP CDOWN CLEFT CRIGHT CFIRE CQUIT", PAX_MAX_SECONDS: "0" } }, { viewport });
+    const steps = [];
+    await untilFrame(live, (f) => f.GameState === "1");
+    await touches(live, "touchStart", { 1: [2, 2] });
+    await touches(live, "touchEnd", {});
+    const { controls } = await placesOf(live);
+    const pad = controls["pax-pad"], fire = centre(controls["pax-fire"]), back = centre(controls["pax-back"]);
+    await touches(live, "touchStart", { 1: fire });
+    const playing = await untilFrame(live, (f) => f.GameState === "4");
+    await touches(live, "touchEnd", {});
+    steps.push(playing ? "fire started a game" : "fire: no game");
+    let claimed = null;
+    for (let attempt = 0; playing && !claimed && attempt < 3; attempt++) {
+        await untilFrame(live, (f) => f.GameState === "4" && f.CFIRE === "0");
+        // Moves with finger 1 sliding on the pad while finger 2 holds fire, until the marker
+        // went `by` pixels or stopped.
+        const stroke = async (dx, dy, by, type) => {
+            const from = await untilFrame(live, () => true);
+            await touches(live, type, { 1: onPad(pad, dx, dy), 2: fire });
+            const end = Date.now() + 5000 * guardScale;
+            let last = from, still = 0;
+            while (Date.now() < end) {
+                await sleep(50);
+                const f = await untilFrame(live, () => true);
+                const went = Math.abs(f.playerx - from.playerx) + Math.abs(f.playery - from.playery);
+                still = f.playerx === last.playerx && f.playery === last.playery ? still + 1 : 0;
+                last = f;
+                if (went >= by || still > 10 || Number(f.percent) > 0 || f.GameState !== "4")
+                    break;
+            }
+        };
+        await touches(live, "touchStart", { 2: fire });
+        await stroke(-1, 0, 50, "touchStart");
+        await stroke(0, 1, 50, "touchMove");
+        await stroke(1, 0, 25, "touchMove");
+        await stroke(0, -1, 120, "touchMove");
+        await touches(live, "touchEnd", {});
+        claimed = await untilFrame(live, (f) => Number(f.percent) > 0, 1000);
+    }
+    steps.push(claimed ? `a loop cut by touch claimed ${claimed.percent} %` : "no loop claimed");
+    await touches(live, "touchStart", { 3: back });
+    const title = playing ? await untilFrame(live, (f) => f.GameState === "1", 10000 * guardScale) : null;
+    await touches(live, "touchEnd", {});
+    steps.push(title ? "back went to the title" : "back: no title");
+    const sound = await live.evaluate(() => Module.paxAudioTap.loud);
+    steps.push(`${sound} blocks of sound not silent since the first touch`);
+    verdict(`phone ${orientation}: touches`, playing && claimed && title && sound > 0 && live.problems.length === 0,
+            live.problems.length ? live.problems.slice(0, 3).join("; ") : steps.join(", "));
+    await live.close();
+}
+
+// A pad the page is given (navigator.getGamepads answers with window.testPad).
+function fakePad() {
+    window.testPad = { index: 0, id: "Test pad (STANDARD GAMEPAD)", connected: true, mapping: "standard",
+                       buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })), axes: [0, 0, 0, 0] };
+    Object.defineProperty(navigator, "getGamepads", { value: () => [window.testPad] });
+}
+
+// A scripted session played once with a pad and once with the same presses by keys, both held
+// by the harness at the frames where they change: the two traces are one, byte for byte.
+async function checkGamepad() {
+    // frame: the pad's buttons and axes then, and the keys that press the same.
+    const steps = [
+        [100, { buttons: [13] }, ["ArrowDown"]], [110, {}, []], [120, { axes: [0, -0.8] }, ["ArrowUp"]],
+        [125, { axes: [0, -0.45] }, ["ArrowUp"]], [130, { axes: [0, -0.3] }, []],
+        [150, { buttons: [0] }, ["Space"]], [160, {}, []],
+        [300, { buttons: [15, 1] }, ["ArrowRight", "Space"]], [360, { buttons: [1], axes: [0, 0.9] }, ["Space", "ArrowDown"]],
+        [420, { buttons: [1], axes: [-0.7, 0] }, ["Space", "ArrowLeft"]], [480, { buttons: [14, 12] }, ["ArrowLeft", "ArrowUp"]],
+        [520, {}, []], [540, { buttons: [9] }, ["Space"]], [545, {}, []], [560, { buttons: [8] }, ["Escape"]], [600, {}, []],
+    ];
+    const last = 700;
+    const script = steps.map(([f]) => `f${f} hold /go${f}`).join("\n") + `\nf${last} hold /end\n`;
+    const traces = {};
+    for (const by of ["pad", "keys"]) {
+        const page = await open("harness.html", { files: { "/script.txt": script },
+            env: { PAX_SCRIPT: "/script.txt", PAX_TRACE: "/trace.txt", PAX_TRACE_EXTRA: traceExtra, PAX_MAX_SECONDS: "0" } },
+            { before: by === "pad" ? fakePad : undefined });
+        await page.waitForFunction(() => window.Module && Module.calledRun, { timeout: guard });
+        if (by === "pad")
+            await page.evaluate(() => window.dispatchEvent(new Event("gamepadconnected")));
+        let held = [];
+        for (const [frame, pad, keys] of steps) {
+            await untilFrame(page, (f) => Number(f.frame) >= frame);
+            await page.evaluate(async (by, pad, keys, held) => {
+                if (by === "pad") {
+                    testPad.buttons.forEach((b, i) => { b.pressed = (pad.buttons || []).includes(i); b.value = +b.pressed; });
+                    testPad.axes = [...(pad.axes || [0, 0]), 0, 0];
+                } else {
+                    for (const code of held.filter((c) => !keys.includes(c)))
+                        window.dispatchEvent(new KeyboardEvent("keyup", { code }));
+                    for (const code of keys.filter((c) => !held.includes(c)))
+                        window.dispatchEvent(new KeyboardEvent("keydown", { code }));
+                }
+                // Two animation frames: the pad has been read.
+                await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+            }, by, pad, keys, held);
+            held = keys;
+            await page.evaluate((frame) => FS.writeFile("/go" + frame, ""), frame);
+        }
+        await untilFrame(page, (f) => Number(f.frame) >= last);
+        traces[by] = await page.evaluate(() => FS.readFile("/trace.txt", { encoding: "utf8" }));
+        traces[by + " said"] = await page.evaluate(() => document.querySelectorAll("#pax-said").length);
+        traces[by + " problems"] = page.problems;
+        await page.close();
+    }
+    const frames = traces.pad.split("\n").filter((l) => l);
+    const states = new Set(frames.map((l) => / GameState=(\d+)/.exec(l)[1]));
+    const moved = new Set(frames.filter((l) => / GameState=4 /.test(l)).map((l) => / playerx=(\S+) playery=(\S+)/.exec(l).slice(1).join(","))).size;
+    const problems = [...traces["pad problems"], ...traces["keys problems"]];
+    verdict("gamepad", traces.pad === traces.keys && frames.length === last && states.has("4") && moved > 100 &&
+            traces["pad said"] === 1 && problems.length === 0,
+            problems.length ? problems.slice(0, 3).join("; ") :
+            `the pad's ${frames.length} frames ${traces.pad === traces.keys ? "are" : "are NOT"} the keys' trace byte for byte;` +
+            ` states ${[...states].join(" ")}, ${moved} places of the marker in play; the page said ${traces["pad said"]} time(s) a pad was found`);
+}
+
+// Keys held by the keyboard, a pad and a finger, then the page loses the focus: in the next
+// frame every control flag reads 0, and a pad button still down presses only once let go.
+async function checkStuck() {
+    const flags = ["CUP", "CDOWN", "CLEFT", "CRIGHT", "CFIRE", "CQUIT"];
+    const live = await open("harness.html", { env: { PAX_CLOCK: "real", PAX_TRACE: "/trace.txt",
+        PAX_TRACE_EXTRA: flags.join(" "), PAX_MAX_SECONDS: "0" } }, { viewport: phones.landscape, before: fakePad });
+    await untilFrame(live, (f) => f.GameState === "1");
+    await touches(live, "touchStart", { 1: [2, 2] });
+    await touches(live, "touchEnd", {});
+    await live.evaluate(() => window.dispatchEvent(new Event("gamepadconnected")));
+    await live.keyboard.down("Space");
+    const playing = await untilFrame(live, (f) => f.GameState === "4");
+    await live.keyboard.up("Space");
+    const { controls } = await placesOf(live);
+    await live.keyboard.down("ArrowLeft");
+    await live.evaluate(() => { testPad.buttons[15].pressed = testPad.buttons[0].pressed = true; });
+    await touches(live, "touchStart", { 1: onPad(controls["pax-pad"], 0, -1) });
+    const all = await untilFrame(live, (f) => ["CUP", "CLEFT", "CRIGHT", "CFIRE"].every((c) => f[c] === "1"), 5000 * guardScale);
+    const blurAt = await live.evaluate(() => {
+        const frames = FS.readFile("/trace.txt", { encoding: "utf8" }).split("\n").filter((l) => l).length;
+        window.dispatchEvent(new Event("blur"));
+        return frames;
+    });
+    await sleep(1000);
+    const after = (await traceOf(live)).filter((f) => Number(f.frame) > blurAt);
+    const next = after[0];
+    const cleared = next && flags.every((c) => next[c] === "0") && after.every((f) => flags.every((c) => f[c] === "0"));
+    // Letting go of the pad's fire and pressing it again fires again.
+    await live.evaluate(() => { testPad.buttons[0].pressed = false; });
+    await sleep(300);
+    await live.evaluate(() => { testPad.buttons[0].pressed = true; });
+    const again = await untilFrame(live, (f) => f.CFIRE === "1", 5000 * guardScale);
+    await live.keyboard.up("ArrowLeft");
+    await touches(live, "touchEnd", {});
+    verdict("stuck keys", playing && all && cleared && again && live.problems.length === 0,
+            live.problems.length ? live.problems.slice(0, 3).join("; ") :
+            `${all ? "Up, Left, Right and fire held by a finger, a key and a pad" : "the held keys never all showed"};` +
+            ` after the blur at frame ${blurAt}: ${next ? flags.map((c) => c + "=" + next[c]).join(" ") : "no frame"} in the next frame,` +
+            ` ${cleared ? "all 0 for the" : "NOT all 0 in the"} ${after.length} frames of a second after; fire pressed anew ${again ? "fires" : "does not fire"}`);
+    await live.close();
+}
+
+// The page hidden (another tab in front) for 10 s: the game stands still and goes on as if never
+// hidden. On the virtual clock the scripted session's trace is the native one byte for byte;
+// on the real clock no frame and no tick passes while hidden, the sound is suspended, and the
+// page's script time then is measured.
+async function checkHidden() {
+    const hide = async (page, ms) => {
+        const other = await browser.newPage();
+        await other.bringToFront();
+        await sleep(200);
+        const seen = await page.evaluate(() => document.visibilityState);
+        const before = { trace: (await traceOf(page)).length, tap: await page.evaluate(() => ({ ...Module.paxAudioTap })),
+                         metrics: await page.metrics() };
+        await sleep(ms);
+        const after = { trace: (await traceOf(page)).length, tap: await page.evaluate(() => ({ ...Module.paxAudioTap })),
+                        metrics: await page.metrics() };
+        await other.close();
+        await page.bringToFront();
+        return { seen, before, after };
+    };
+    // The scripted session, with real sleeps of 50 ms at frames 300 to 360 to be hidden in.
+    const dir = path.join(workDir, "script");
+    let script = fs.readFileSync(path.join(dir, "script.txt"), "utf8");
+    for (let f = 300; f <= 360; f++)
+        script += `f${f} wait 50\n`;
+    const session = await open("harness.html", { files: { "/script.txt": script }, env: { PAX_SCRIPT: "/script.txt",
+        PAX_TRACE: "/trace.txt", PAX_TRACE_EXTRA: traceExtra, PAX_MAX_SECONDS: "0" } });
+    await untilFrame(session, (f) => Number(f.frame) >= 305);
+    const v = await hide(session, 10000);
+    await session.waitForFunction(() => Module.paxExitCode !== undefined, { timeout: guard });
+    const trace = await session.evaluate(() => FS.readFile("/trace.txt", { encoding: "utf8" }));
+    const same = trace === fs.readFileSync(path.join(dir, "trace.txt"), "utf8");
+    verdict("hidden (virtual clock)", v.seen === "hidden" && v.before.trace === v.after.trace && same && session.problems.length === 0,
+            session.problems.length ? session.problems.slice(0, 3).join("; ") :
+            `${v.seen} 10 s at frame ${v.before.trace}: ${v.after.trace - v.before.trace} frames passed; the session's trace ` +
+            `${same ? "is" : "is NOT"} the native one byte for byte`);
+    await session.close();
+
+    const live = await open("harness.html", { env: { PAX_CLOCK: "real", PAX_TRACE: "/trace.txt", PAX_MAX_SECONDS: "0" } });
+    await untilFrame(live, (f) => Number(f.frame) > 100);
+    await live.mouse.click(5, 5);   // starts the sound
+    await sleep(1000);
+    const r = await hide(live, 10000);
+    await sleep(500);
+    const frames = await traceOf(live);
+    const gap = frames.findIndex((f, i) => i > 0 && Number(f.tick) - Number(frames[i - 1].tick) > 500);
+    const steps = frames.slice(r.before.trace - 5, r.after.trace + 5).map((f, i, a) => i ? Number(f.tick) - Number(a[i - 1].tick) : 0);
+    const cpu = (r.after.metrics.TaskDuration - r.before.metrics.TaskDuration) * 1000;
+    const script_ = (r.after.metrics.ScriptDuration - r.before.metrics.ScriptDuration) * 1000;
+    const quiet = r.after.tap.blocks === r.before.tap.blocks && r.before.tap.blocks > 0;
+    verdict("hidden (real clock)", r.seen === "hidden" && r.before.trace === r.after.trace && gap < 0 && frames.length > r.after.trace &&
+            quiet && live.problems.length === 0,
+            live.problems.length ? live.problems.slice(0, 3).join("; ") :
+            `10 s hidden at frame ${r.before.trace}: ${r.after.trace - r.before.trace} frames passed, the largest step of the` +
+            ` clock across it ${Math.max(...steps)} ms; ${r.after.tap.blocks - r.before.tap.blocks} blocks of sound pulled while hidden` +
+            ` (${r.before.tap.blocks} before)`);
+    console.log(`web: figures: hidden 10 s: the page's tasks ${cpu.toFixed(1)} ms, its script ${script_.toFixed(1)} ms`);
+    await live.close();
+}
+
+// The page in a frame of a page taller than the window: "click to play" until a click, then
+// Space and the arrows play, and the page around never scrolls.
+async function checkEmbed() {
+    extraPages["host.html"] = `<!doctype html><html><head><link rel="icon" href="data:,"></head><body style="margin:0;background:#345">
+        <p>A page about games.</p><iframe id="game" src="harness.html" width="800" height="480"></iframe>
+        <div style="height:3000px"></div></body></html>`;
+    const host = await open("host.html", { env: { PAX_CLOCK: "real", PAX_TRACE: "/trace.txt", PAX_MAX_SECONDS: "0" } });
+    const frame = host.frames().find((f) => f.url().endsWith("/harness.html"));
+    await frame.waitForFunction(() => window.Module && Module.calledRun, { timeout: guard });
+    await untilFrame(frame, (f) => f.GameState === "1");
+    const overlay = () => frame.evaluate(() => {
+        const e = document.getElementById("pax-click");
+        return e ? getComputedStyle(e).display !== "none" && e.textContent : "none";
+    });
+    const before = await overlay();
+    const box = await (await host.$("#game")).boundingBox();
+    await host.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await sleep(300);
+    const afterClick = await overlay();
+    const scrolls = [];
+    const scroll = async () => scrolls.push(await host.evaluate(() => window.scrollY));
+    await host.keyboard.down("Space");
+    const playing = await untilFrame(frame, (f) => f.GameState === "4");
+    await host.keyboard.up("Space");
+    await scroll();
+    let moved = 0;
+    for (const key of ["ArrowDown", "ArrowRight", "ArrowUp", "ArrowLeft", "Space"]) {
+        const from = await untilFrame(frame, () => true);
+        await hold(host, key, 400);
+        const to = await untilFrame(frame, () => true);
+        moved += Math.abs(to.playerx - from.playerx) + Math.abs(to.playery - from.playery);
+        await scroll();
+    }
+    const sound = await frame.evaluate(() => Module.paxAudioTap.loud);
+    const problems = [...host.problems];
+    verdict("embed", before === "Click to play" && afterClick === false && playing && moved > 0 &&
+            scrolls.every((y) => y === 0) && sound > 0 && problems.length === 0,
+            problems.length ? problems.slice(0, 3).join("; ") :
+            `before the click the frame said "${before}", after it ${afterClick ? "still" : "nothing"}; Space started a game, ` +
+            `the arrows moved the marker ${moved} pixels; the host page's scroll position ${[...new Set(scrolls)].join(", ")}; ` +
+            `${sound} blocks of sound not silent`);
+    await host.close();
+}
+
 try {
     if (check === "harness")
         holdsNoHarness();
@@ -707,6 +1136,16 @@ try {
         await checkLayout();
     else if (check.startsWith("trace:"))
         await checkSession(check.slice("trace:".length));
+    else if (check.startsWith("phone:") && phones[check.slice(6)])
+        await checkPhone(check.slice(6));
+    else if (check === "gamepad")
+        await checkGamepad();
+    else if (check === "stuck")
+        await checkStuck();
+    else if (check === "hidden")
+        await checkHidden();
+    else if (check === "embed")
+        await checkEmbed();
     else
         verdict(check, false, "no such check");
 } catch (e) {

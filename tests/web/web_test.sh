@@ -14,7 +14,7 @@ fail() { echo "web: FAILED: $*"; exit 1; }
 
 if [ "${1:-}" = download ] && [ $# -eq 2 ]; then
     total=0 sizes=""
-    for f in index.html loader.js audio.js paxteron.js.gz paxteron.wasm.gz paxteron.data.gz; do
+    for f in index.html input.js loader.js audio.js paxteron.js.gz paxteron.wasm.gz paxteron.data.gz; do
         n=$(stat -c %s "$2/site/$f") || fail "no $2/site/$f"
         total=$((total + n))
         sizes="$sizes $f $((n / 1024)) KiB,"
@@ -77,6 +77,10 @@ script)
     cmp -s "$dir/trace.txt" "$dir/trace-first.txt" || fail "the saved screen changed the native trace"
     [ -f "$dir/last.bmp" ] || fail "the native session saved no screen of frame $frames"
     reaches " GameState=4 " "play" ;;
+still)
+    # The title alone, its frame 200 saved: the phone checks hold the page there and compare.
+    echo "f210 quit" >"$dir/script.txt"
+    run_native 200 ;;
 play)
     # The console's comparison's bots, linked into the test variant: random play (cuts, claims,
     # henchmen, explosions, lost lives, game overs) and levels won in a row (the level-overs and
