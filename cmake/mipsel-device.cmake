@@ -22,7 +22,6 @@ set(PAX_DEVICE ON)
 
 set(CMAKE_C_COMPILER "${PAX_DEVICE_RUNTIME}/bin/mipsel-device-gcc")
 set(CMAKE_CXX_COMPILER "${PAX_DEVICE_RUNTIME}/bin/mipsel-device-g++")
-set(CMAKE_CXX_FLAGS_INIT -funsigned-char)
 # The wrappers' names hide the binutils prefix from CMake.
 foreach(tool ar ranlib strip objcopy objdump nm)
   string(TOUPPER ${tool} var)

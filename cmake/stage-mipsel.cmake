@@ -8,8 +8,8 @@
 # are compared with (tests/cross.cmake); target/ the cross build (cmake/mipsel-linux.cmake) with
 # its tests, which ctest here runs.
 #
-# The target code is compiled with char unsigned, the opposite of the build machine (and of
-# MIPS's own default): with the native suite this shows that nothing depends on char's sign.
+# The target code is compiled with char unsigned (CMakeLists.txt says why): with the native
+# suite this shows that nothing depends on char's sign.
 # Every real-time guard of the target tests is PAX_GUARD_SCALE times the native one: the
 # emulation runs the game several times slower, and a guard only stops a hang.
 include(${CMAKE_CURRENT_LIST_DIR}/superbuild.cmake)
@@ -52,5 +52,5 @@ pax_inner_build(target TOOLCHAIN ${pax_toolchain}
   DEPENDS pax_libraries_mipsel googletest pax_host
   CMAKE_ARGS -DPAX_CROSS_PREFIX=${PAX_CROSS_PREFIX} -DPAX_SYSROOT=${pax_sysroot}
              -DPAX_HOST_PAXGEN=${PAX_HOST_PAXGEN} -DPAX_NATIVE_BUILD=${PAX_HOST_NATIVE}
-             -DPAX_TESTS=ON -DPAX_BENCH=OFF -DCMAKE_CXX_FLAGS=-funsigned-char
+             -DPAX_TESTS=ON -DPAX_BENCH=OFF
              -DPAX_GUARD_SCALE=${PAX_GUARD_SCALE})
