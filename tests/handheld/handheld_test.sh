@@ -24,6 +24,9 @@
 #             the OPK loop-mounted read-only and its paxteron.dge
 #   small     a framebuffer with the 320x240 mode only: the shipped game from paxteron.dge, and
 #             the test variant holding frame 120 of the title
+#   images    the OPK and a second image loop-mounted: the shipped game from the OPK plays a
+#             while; then the test variant claims an area by hand through the runner's press,
+#             release and state steps
 # The checks, each reading the boots it names:
 #   picture   (session, small) the framebuffer's picture at the held frame is the native
 #             harness's frame pixel for pixel (at (40, 0) of 400x240; at (0, 0) of 320x240)
@@ -33,6 +36,8 @@
 #             with exit 0 (the traced run shows each); the shipped game quit with exit 0 too
 #   trace     (session) the session's trace from the guest is byte for byte the native one
 #   memory    (keys) the shipped game's peak resident memory in -m 32 (a figure)
+#   images    (images) with two images mounted in -m 32 neither run is killed for memory, and
+#             the claim by hand raised the percentage; the peak resident memory (a figure)
 #   opk       (opk, small) the program without its launcher exits 255 (no mouse), the OPK's
 #             launcher starts it from the read-only image, and on the 320x240 framebuffer the
 #             shipped game starts and quits
@@ -141,6 +146,29 @@ check_memory() {
     kib=$(run_maxrss keys 1)
     [ -n "$kib" ] && [ "$(run_status keys 1)" = 0 ] || { echo "  the shipped game's run did not end"; return 1; }
     echo "  the shipped game (title, play, title) in -m 32: peak resident $kib KiB ($((kib / 1024)).$(( (kib % 1024) * 10 / 1024 )) MiB)"
+}
+
+# Two images mounted: no run killed for memory, the shipped game and the test variant exit 0,
+# and the claim by hand raised the percentage in play above what the starting area gives.
+check_images() {
+    local console="$RUNS/images/console.log" trace="$RUNS/images/files/claim-trace.txt" ok=0
+    grep -a "pax-init: loop:\|pax-init: MemFree" "$console" | sed 's/^/  /'
+    echo "  from the OPK: exit $(run_status images 1), peak resident $(run_maxrss images 1) KiB;" \
+         "the test variant: exit $(run_status images 2), peak resident $(run_maxrss images 2) KiB"
+    if grep -aqi "out of memory\|oom-kill\|killed process" "$console"; then
+        grep -ai "out of memory\|oom-kill\|killed process" "$console" | head -3 | sed 's/^/  /'
+        ok=1
+    fi
+    [ "$(grep -ac "pax-init: loop: .* read-only" "$console")" = 2 ] || { echo "  not both images mounted"; ok=1; }
+    [ "$(run_status images 1)" = 0 ] && [ "$(run_status images 2)" = 0 ] || ok=1
+    [ -s "$trace" ] || { echo "  no trace of the claim"; return 1; }
+    awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
+         v["GameState"] == 4 { if (first == "") { first = v["numPixelFill"]; p0 = v["percent"] }
+                               if (v["percent"] > p) p = v["percent"]; if (v["numPixelFill"] > fill) fill = v["numPixelFill"] }
+         END { printf "  the claim by hand: %d pixels claimed at the start of play, %d at most after; percent %d, then %d\n",
+                      first, fill, p0, p
+               exit !(first != "" && p > int(first / 768)) }' "$trace" || ok=1
+    return $ok
 }
 
 # The OPK, no mouse node, and the 320x240 framebuffer.
