@@ -26,7 +26,8 @@
 #   until KEY MS TEXT TRIES   presses KEY (held MS ms) until the last "pax-state" line of the
 #                   console holds TEXT; at most TRIES presses
 # A step that waits on the guest gives up as soon as its run has ended (the init's "pax-init:
-# run N exit" or "signal"), and so does the run: nothing more can come from the game.
+# run N exit" or "signal"): nothing more can come from that game. The steps stop there and the
+# board goes on with the job to its power-off.
 #   dump FILE       the monitor's screendump into OUT/FILE (a PPM picture)
 # OUT gets console.log (the first serial port), data.bin (the second), sound.wav (the ES1370's
 # output), runs.txt (a line "run N exit STATUS maxrss KIB" per run), files/NAME for every file
@@ -336,7 +337,9 @@ def main():
                 print("handheld-run: run %d: step %s %s: %s" % (run, action, rest, e), file=sys.stderr)
                 status = 2
                 break
-        if status:
+        # A run that ended before its steps were through leaves the board to go on with the
+        # job and power off; any other failed step ends it here.
+        if status and not ended(run).strip():
             qemu.kill()
         remaining = max(0.0, deadline - time.time())
         try:
