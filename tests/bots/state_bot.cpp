@@ -5,6 +5,9 @@
 // console, where the host reads it to time its keys by what the game shows rather than by its
 // own clock (tests/handheld/board/run.py's "console", "state" and "until" steps).
 //
+// At each change of the game's state it says also what memory the kernel has available, a
+// line "pax-memory state=S available=KIB" (MemAvailable of /proc/meminfo; -1 without it).
+//
 // PAX_BOT_ARG "pace=MS" (1 to 999) makes every frame last at least MS ms of real time: on the harness's
 // virtual clock the game draws the same frames, in the same order, as fast as the CPU goes;
 // paced, keys sent from outside meet it at a player's speed.
@@ -24,6 +27,20 @@ extern "C" void paxBotInit(const char *arg)
         paceMs = strtol(arg + 5, nullptr, 10);
     if (paceMs < 0 || paceMs > 999)
         paceMs = 0;
+}
+
+// MemAvailable of /proc/meminfo in KiB, or -1.
+static long availableKib()
+{
+    long kib = -1;
+    if (FILE *f = fopen("/proc/meminfo", "r")) {
+        char line[128];
+        while (fgets(line, sizeof line, f))
+            if (sscanf(line, "MemAvailable: %ld", &kib) == 1)
+                break;
+        fclose(f);
+    }
+    return kib;
 }
 
 // Sleeps until MS ms of the monotonic clock have passed since the previous frame.
@@ -56,6 +73,10 @@ extern "C" void paxBotFrame(const PaxBotApi *api)
     now[3] = (int)y;
     api->readInt("numPixelFill", &now[4]);
     api->readInt("percent", &now[5]);
+    if (now[0] != last[0]) {
+        printf("pax-memory state=%d available=%ld\n", now[0], availableKib());
+        fflush(stdout);
+    }
     if (memcmp(now, last, sizeof now) != 0) {
         printf("pax-state state=%d menu=%d x=%d y=%d fill=%d percent=%d\n", now[0], now[1], now[2], now[3],
                now[4], now[5]);

@@ -159,6 +159,7 @@ check_images() {
         grep -ai "out of memory\|oom-kill\|killed process" "$console" | head -3 | sed 's/^/  /'
         ok=1
     fi
+    echo "  available in play to the test variant: $(grep -a "^pax-memory state=4 " "$console" | sed 's/.*available=//' | head -1) KiB (MemAvailable at its start)"
     [ "$(grep -ac "pax-init: loop: .* read-only" "$console")" = 2 ] || { echo "  not both images mounted"; ok=1; }
     [ "$(run_status images 1)" = 0 ] && [ "$(run_status images 2)" = 0 ] || ok=1
     [ -s "$trace" ] || { echo "  no trace of the claim"; return 1; }
