@@ -26,7 +26,13 @@ inline double noiseValue(uint32_t &state)
 // The effects are mono at the rate the game's mixer runs at.
 enum { EFFECT_RATE = 22050 };
 
-// Each effect's finished samples: faded in and out, peak just under full scale.
+// The game plays effects and music at the mixer's full volume, and the mixer adds an effect to
+// the music. Effects and the modules' samples are both scaled by this much below their own
+// full scale, so that the loudest song's peak and an effect's add up to less than full scale
+// (15 946 and 29 204 of 32 767 without it), while the music and the effects keep their balance.
+const double MIX_HEADROOM = 0.70;
+
+// Each effect's finished samples: faded in and out, peak at -1 dBFS times MIX_HEADROOM.
 std::vector<int16_t> effectBlip();
 std::vector<int16_t> effectFill();
 std::vector<int16_t> effectPop();
