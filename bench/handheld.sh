@@ -23,7 +23,8 @@
 #   2. frame_bench's two scenes (bench/frame_guest.cpp): typical (500 particles) and worst
 #      (10 000 particles and the largest claim), 50 frames each
 # Prints, per state of the game (title, level start, play, level over, game over), the frames'
-# own work: mean, p99, max and the number over 16 ms; then the scenes' figures, the particles'
+# own work: mean, p99, max and the number over 16 ms; the samples of the board's sound output
+# at full scale (clipped); then the scenes' figures, the particles'
 # share of the worst one, and the game's particle update against the plain movement that it must
 # match bit for bit (bench/particle_reference.cpp).
 set -u -o pipefail
@@ -95,6 +96,8 @@ awk '
                    gameSum / n[4] / 1000.0, gameMax / 1000.0, gameOver + 0
         }
     }' "$WORK/files/frames.txt"
+echo "the board's sound output over the boot (qemu's capture of the ES1370):" \
+     "$(python3 "$PAX_ROOT/tests/handheld/check.py" clipped "$WORK/sound.wav")"
 echo "frame_bench's scenes, one frame of play each (update and Render), dummy video:"
 grep -a "^typical:\|^worst:\|^worst-split:" "$WORK/console.log" | sed 's/^/  /'
 echo "the game's particle update beside the plain movement (bench/particle_reference.cpp), from the worst scene:"
