@@ -24,9 +24,9 @@
 #      (10 000 particles and the largest claim), 50 frames each
 # Prints, per state of the game (title, level start, play, level over, game over), the frames'
 # own work: mean, p99, max and the number over 16 ms; the samples of the board's sound output
-# at full scale (clipped); then the scenes' figures, the particles'
-# share of the worst one, and the game's particle update against the plain movement that it must
-# match bit for bit (bench/particle_reference.cpp).
+# at full scale (clipped); then the scenes' figures, the particles' share of the worst one, and
+# the game's particle update against the plain movement that it must match bit for bit
+# (bench/particle_reference.cpp).
 set -u -o pipefail
 
 PAX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
