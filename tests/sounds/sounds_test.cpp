@@ -353,10 +353,10 @@ TEST_F(Mixer, EveryEffectLoadsAndKeepsItsLengthPeakAndQuietEdges)
         int peak = 0;
         for (int i = 0; i < n; i++)
             peak = std::max(peak, abs(int(d[i])));
-        // Loud (above -5 dBFS) but with the mix's headroom left above it, so that the music
-        // fits beside it (EveryEffectOverEverySongStaysWithinFullScale...).
-        EXPECT_GT(peak, 18427);
-        EXPECT_LT(peak, 23197);
+        // Between -11 and -8 dBFS: the mix's headroom (MIX_HEADROOM) left above it, so that
+        // the music and other effects fit beside it.
+        EXPECT_GT(peak, 9235);
+        EXPECT_LT(peak, 13045);
         // Both edges are faded from and to silence: the first and last four frames stay within
         // 3 % of full scale, so neither start nor end clicks.
         int edge = 0;

@@ -1,6 +1,6 @@
 // effects.cpp — the seven sound effects, each a small pure function of time computed at the
 // mixer's rate, then faded at both edges and scaled to a peak of -1 dBFS less the mix's
-// headroom (MIX_HEADROOM, -4.1 dBFS in all).
+// headroom (MIX_HEADROOM, -10.1 dBFS in all).
 
 #include "sound/sounds.h"
 
