@@ -132,7 +132,7 @@ opk() {
     for entry in default.gcw0.desktop default.a320.desktop; do
         [ -f "$WORK/opk/$entry" ] || { echo "$entry: missing"; ok=1; continue; }
         # OpenDingux's menu sections ("games") are not the desktop's categories: no validator.
-        [ "$(head -1 "$WORK/opk/$entry")" = "[Desktop Entry]" ] || { echo "  not a menu entry"; ok=1; }
+        [ "$(grep -v '^#\|^$' "$WORK/opk/$entry" | head -1)" = "[Desktop Entry]" ] || { echo "  not a menu entry"; ok=1; }
         value() { sed -n "s/^$1=//p" "$WORK/opk/$entry"; }
         manual=$(value X-OD-Manual)
         echo "$entry: Exec=$(value Exec) Version=$(value Version) X-OD-Manual=$manual"
