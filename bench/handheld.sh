@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # handheld.sh — the speed of a frame on the emulated handheld (cmake/handheld.cmake), in guest
-# time: qemu's -icount shift=2 -rtc clock=vm ties the guest's clock to its instruction count,
-# 250 M instructions a second, a model of the consoles' 336 MHz XBurst (not a measurement of
-# one). A benchmark, not a test: it prints figures.
+# time: qemu's -icount shift=N -rtc clock=vm ties the guest's clock to its instruction count,
+# 2**N ns an instruction: shift 2 (the default) is 250 M instructions a second, a model of the
+# consoles' 336 MHz XBurst (not a measurement of one), shift 3 half that. A benchmark, not a
+# test: it prints figures.
 #
-#   bench/handheld.sh [BOARD_DIR]      (default build-device/handheld: the device stage built)
+#   bench/handheld.sh [--shift N] [BOARD_DIR]   (default build-device/handheld: the device
+#                                                stage built)
+#
+# The summary goes to standard output and to BOARD_DIR/bench-shiftN/summary.txt; beside it stay
+# the per-frame data (frames.txt: state, own work in us, live particles, pixels claimed, the
+# game thread's share in us; one line a frame), the console and the runner's log.
 #
 # One boot, the 400x240 framebuffer, OSS sound playing, -m 48: the test variant with the test
 # player in it needs more than the shipped game's 14 MiB, and in -m 32 the kernel's OOM killer
@@ -17,16 +23,24 @@
 #   2. frame_bench's two scenes (bench/frame_guest.cpp): typical (500 particles) and worst
 #      (10 000 particles and the largest claim), 50 frames each
 # Prints, per state of the game (title, level start, play, level over, game over), the frames'
-# own work: mean, p99, max and the number over 16 ms; then the scenes' figures, the particles'
-# share of the worst one, and the game's particle update against the plain movement that it must
-# match bit for bit (bench/particle_reference.cpp).
+# own work: mean, p99, max and the number over 16 ms; the samples of the board's sound output
+# at full scale (clipped); then the scenes' figures, the particles' share of the worst one, and
+# the game's particle update against the plain movement that it must match bit for bit
+# (bench/particle_reference.cpp).
 set -u -o pipefail
 
 PAX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+SHIFT=2
+if [ "${1:-}" = --shift ]; then
+    SHIFT=${2:-}
+    shift 2 || true
+fi
+[[ $SHIFT =~ ^[0-9]$ ]] || { echo "usage: $0 [--shift N] [BOARD_DIR] (N: 0 to 9)" >&2; exit 2; }
 HH=$(cd "${1:-$PAX_ROOT/build-device/handheld}" 2>/dev/null && pwd) ||
     { echo "no ${1:-build-device/handheld}: build the device stage (cmake --build --preset device)" >&2; exit 1; }
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/paxhandheld-bench-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
+KEEP=$HH/bench-shift$SHIFT
 mkdir -p "$WORK/job"
 cat >"$WORK/job/job.txt" <<'EOF'
 env SDL_FB_BROKEN_MODES=1
@@ -48,10 +62,13 @@ run /card/paxteron-test/frame_guest worst-split 20
 run /card/paxteron-test/frame_guest particles 100
 EOF
 start=$SECONDS
-python3 "$PAX_ROOT/tests/handheld/board/run.py" --handheld "$HH" --job "$WORK/job" --out "$WORK" --timeout 3600 --memory 48 ||
-    { tail -20 "$WORK/console.log"; echo "the benchmark's boot failed" >&2; exit 1; }
+python3 "$PAX_ROOT/tests/handheld/board/run.py" --handheld "$HH" --job "$WORK/job" --out "$WORK" --timeout 3600 \
+    --memory 48 --shift "$SHIFT" >"$WORK/run.log" 2>&1 ||
+    { cat "$WORK/run.log"; tail -20 "$WORK/console.log"; echo "the benchmark's boot failed" >&2; exit 1; }
+rm -rf "$KEEP" && mkdir -p "$KEEP" && cp "$WORK/files/frames.txt" "$WORK/console.log" "$WORK/run.log" "$KEEP/"
+{
 echo "conditions: qemu-system-mipsel (Debian's 7.2 with the timer fix) -M malta -cpu 4KEcR1 -m 48" \
-     "-icount shift=2 -rtc clock=vm: 250 M guest instructions per guest second; guest time;" \
+     "-icount shift=$SHIFT -rtc clock=vm: $((1000 >> SHIFT)) M guest instructions per guest second; guest time;" \
      "$((SECONDS - start)) s on this host"
 echo "the whole game ($(grep -a "run 1 " "$WORK/runs.txt")): own work per frame, ms, the player's planning left out"
 awk '
@@ -79,7 +96,11 @@ awk '
                    gameSum / n[4] / 1000.0, gameMax / 1000.0, gameOver + 0
         }
     }' "$WORK/files/frames.txt"
+echo "the board's sound output over the boot (qemu's capture of the ES1370):" \
+     "$(python3 "$PAX_ROOT/tests/handheld/check.py" clipped "$WORK/sound.wav")"
 echo "frame_bench's scenes, one frame of play each (update and Render), dummy video:"
 grep -a "^typical:\|^worst:\|^worst-split:" "$WORK/console.log" | sed 's/^/  /'
 echo "the game's particle update beside the plain movement (bench/particle_reference.cpp), from the worst scene:"
 grep -a "^particles:" "$WORK/console.log" | sed 's/^/  /'
+} | tee "$KEEP/summary.txt"
+echo "kept: $KEEP (summary.txt, frames.txt, console.log, run.log)"

@@ -193,7 +193,7 @@ endfunction()
 # The boots and their framebuffer modes. A boot takes about a minute; its own guard
 # (run.py --timeout) is 900 s.
 foreach(boot "session|400x240M-16@60" "keys|400x240M-16@60" "opk|400x240M-16@60" "small|320x240M-16@60"
-             "gamepad|400x240M-16@60")
+             "gamepad|400x240M-16@60" "images|400x240M-16@60")
   string(REPLACE "|" ";" boot "${boot}")
   list(GET boot 0 name)
   list(GET boot 1 mode)
@@ -207,3 +207,4 @@ pax_handheld_test(trace 60 check trace FIXTURES handheld_session)
 pax_handheld_test(memory 60 check memory FIXTURES handheld_keys)
 pax_handheld_test(opk 60 check opk FIXTURES handheld_opk handheld_small)
 pax_handheld_test(gamepad 60 check gamepad FIXTURES handheld_gamepad)
+pax_handheld_test(images 60 check images FIXTURES handheld_images)

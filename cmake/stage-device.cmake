@@ -291,12 +291,15 @@ add_custom_target(pax_device_game DEPENDS game)
 # paxteron/ holds the stripped program, its launcher paxteron.dge (and paxteron.sh), gfx/,
 # sound/ and INSTALL.txt on copying it to the card. The OPK is a squashfs image the menu mounts
 # and starts the game from (read-only there), with the program, its launcher, gfx/, sound/, the
-# icon and the menu entries of the GCW Zero's and the A320's OpenDingux. Both are reproducible:
-# sorted, owned by 0, dated 0.
+# icon, the menu entries of the GCW Zero's and the A320's OpenDingux and their manual. Both are
+# reproducible: sorted, owned by 0, dated 0.
 set(pax_package ${CMAKE_BINARY_DIR}/paxteron-device-${PAX_VERSION}.tar.gz)
 set(pax_opk ${CMAKE_BINARY_DIR}/paxteron-${PAX_VERSION}.opk)
 set(pax_stage ${CMAKE_BINARY_DIR}/package)
 set(pax_opk_stage ${CMAKE_BINARY_DIR}/opk)
+# The menus' manual viewer shows the entries' X-OD-Manual: the keys, and the changelog's version.
+set(pax_opk_manual ${CMAKE_BINARY_DIR}/paxteron.man.txt)
+configure_file(${S}/dist/opk/manual.txt.in ${pax_opk_manual} @ONLY)
 add_custom_target(pax_device_package ALL
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${pax_stage} ${pax_opk_stage} ${pax_package} ${pax_opk}
   COMMAND ${CMAKE_COMMAND} --install ${pax_game} --prefix ${pax_stage} --strip
@@ -307,6 +310,7 @@ add_custom_target(pax_device_package ALL
     ${pax_stage}/paxteron/sound ${pax_opk_stage}/
   COMMAND ${CMAKE_COMMAND} -E copy ${pax_game}/icons/32x32/apps/paxteron.png ${pax_opk_stage}/paxteron.png
   COMMAND ${CMAKE_COMMAND} -E copy ${S}/dist/opk/default.gcw0.desktop ${S}/dist/opk/default.a320.desktop ${pax_opk_stage}/
+  COMMAND ${CMAKE_COMMAND} -E copy ${pax_opk_manual} ${pax_opk_stage}/paxteron.man.txt
   COMMAND ${PAX_MKSQUASHFS} ${pax_opk_stage} ${pax_opk} -all-root -noappend -no-xattrs -no-progress -quiet -mkfs-time 0 -all-time 0
   BYPRODUCTS ${pax_package} ${pax_opk}
   DEPENDS pax_device_game VERBATIM)
@@ -328,6 +332,7 @@ add_test(NAME device_isa_program COMMAND ${pax_scan} ${pax_program} ${PAX_CROSS_
 add_test(NAME device_isa_test_variant COMMAND ${pax_scan} ${pax_test_program} ${PAX_CROSS_OBJDUMP})
 add_test(NAME device_static COMMAND ${pax_checks} static ${pax_program})
 add_test(NAME device_no_harness COMMAND ${pax_checks} no-harness ${pax_program})
+add_test(NAME device_opk_entries COMMAND ${pax_checks} opk ${pax_opk} ${PAX_VERSION})
 # The device's arithmetic gives the build machine's bits: software floating point, the
 # particles' sin and cos, and a sweep compared with glibc's generic code (on an x86-64 with FMA
 # glibc picks a variant compiled with fused multiply-adds, which rounds some of those otherwise:

@@ -10,6 +10,7 @@
 #   device_checks.sh same PATTERN NATIVE DEVICE [VAR=VALUE...]   NATIVE (here, with the VARs)
 #                                                   and DEVICE print the same lines of PATTERN
 #   device_checks.sh memory TEST_PROGRAM MEMORY_BOT DATA_DIR     a whole game; its memory
+#   device_checks.sh opk OPK VERSION                the OPK's menu entries and their manual
 # Tools: PAX_QEMU (qemu-mipsel), the cross binutils by their mipsel-linux-gnu- names.
 set -u -o pipefail
 
@@ -122,7 +123,29 @@ memory() {
          "qemu's process in all $(mib "$qemu_hwm") MiB, of it qemu's own at least $(mib "${own_min:-0}")"
 }
 
+# Both menu entries in the OPK: valid entries that start the launcher, no scaler asked for (the
+# game draws 320x240 itself where 400x240 is refused), and a manual in the image naming the
+# changelog's version.
+opk() {
+    local image=$1 version=$2 entry manual ok=0
+    unsquashfs -q -d "$WORK/opk" "$image" >/dev/null || { echo "cannot unpack $image"; return 1; }
+    for entry in default.gcw0.desktop default.a320.desktop; do
+        [ -f "$WORK/opk/$entry" ] || { echo "$entry: missing"; ok=1; continue; }
+        # OpenDingux's menu sections ("games") are not the desktop's categories: no validator.
+        [ "$(grep -v '^#\|^$' "$WORK/opk/$entry" | head -1)" = "[Desktop Entry]" ] || { echo "  not a menu entry"; ok=1; }
+        value() { sed -n "s/^$1=//p" "$WORK/opk/$entry"; }
+        manual=$(value X-OD-Manual)
+        echo "$entry: Exec=$(value Exec) Version=$(value Version) X-OD-Manual=$manual"
+        [ "$(value Exec)" = paxteron.dge ] && [ -x "$WORK/opk/paxteron.dge" ] || { echo "  does not start the launcher"; ok=1; }
+        ! grep -q "^X-OD-NeedsDownscaling" "$WORK/opk/$entry" || { echo "  asks for the scaler"; ok=1; }
+        [ -n "$manual" ] && [ -f "$WORK/opk/$manual" ] || { echo "  no manual in the image"; ok=1; continue; }
+        head -1 "$WORK/opk/$manual" | grep -qx "Paxteron $version" || { echo "  the manual is not of $version"; ok=1; }
+        grep -q "SELECT" "$WORK/opk/$manual" || { echo "  the manual names no keys"; ok=1; }
+    done
+    return $ok
+}
+
 case ${1:-} in
-    static | no-harness | scanner | same | memory) "$@" ;;
-    *) echo "usage: $0 static|no-harness|scanner|same|memory ARGUMENT..." >&2; exit 2 ;;
+    static | no-harness | scanner | same | memory | opk) "$@" ;;
+    *) echo "usage: $0 static|no-harness|scanner|same|memory|opk ARGUMENT..." >&2; exit 2 ;;
 esac

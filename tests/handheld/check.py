@@ -10,6 +10,9 @@
 #                                          first sound on: qemu's WAV capture against SDL's
 #                                          disk-driver capture (22050 Hz, 16 bits, stereo)
 #   check.py ppm FILE                      a screendump's size and how many colours it has
+#   check.py clipped FILE                  how many samples of a capture (a WAV, or SDL's raw
+#                                          16-bit disk-driver file) stand at full scale, and
+#                                          the peak
 # Each prints one line of figures; the exit status is 0 when the comparison holds.
 import math
 import struct
@@ -121,6 +124,19 @@ def ppm(path):
     return 0
 
 
+def clipped(path):
+    if path.endswith(".wav"):
+        _, _, samples = samples_wav(path)
+    else:
+        raw = open(path, "rb").read()
+        samples = struct.unpack("<%dh" % (len(raw) // 2), raw[:len(raw) // 2 * 2])
+    at_full = sum(1 for s in samples if s >= 32767 or s <= -32768)
+    peak = max((abs(s) for s in samples), default=0)
+    print("%d of %d samples at full scale; peak %d (%.2f dBFS)" % (
+        at_full, len(samples), peak, 20 * math.log10(peak / 32768.0) if peak else -200.0))
+    return 0 if at_full == 0 else 1
+
+
 def main():
     cmd = sys.argv[1]
     if cmd == "picture":
@@ -129,6 +145,8 @@ def main():
         return level(sys.argv[2], sys.argv[3], float(sys.argv[4]))
     if cmd == "ppm":
         return ppm(sys.argv[2])
+    if cmd == "clipped":
+        return clipped(sys.argv[2])
     print("unknown check " + cmd)
     return 2
 

@@ -13,37 +13,9 @@
 # script.txt, a pad's session.txt) with -m 32 and -icount shift=2 -rtc clock=vm into
 # RUNS_DIR/NAME, and passes when the board powered off by itself with every file sent; a job
 # with a script or a session is run by the native harness too, into RUNS_DIR/native-NAME, with
-# the job's trace settings (a session by the keys that stand for the pad's events). The boots:
-#   session   paxteron-test/paxteron.dge (the package with the harness-linked test variant as
-#             its program) plays a scripted session with the trace bot on the virtual clock and
-#             holds frame 1200 while the init copies /dev/fb0
-#   keys      paxteron/paxteron.dge, the shipped game: the title music, then keys through the
-#             monitor start a game, move, go back to the title and quit; then the test variant
-#             the same way on the real clock, tracing what the keys did, its state bot
-#             (state_bot.cpp) telling the host when to press
-#   opk       the shipped program without its launcher (no mouse node, no SDL_NOMOUSE), then
-#             the OPK loop-mounted read-only and its paxteron.dge
-#   small     a framebuffer with the 320x240 mode only: the shipped game from paxteron.dge, and
-#             the test variant holding frame 120 of the title
-#   gamepad   the virtual pad (board/pad.c, through uinput and SDL's joystick driver) plays
-#             session.txt on paxteron-test/paxteron.dge, traced on the virtual clock: the
-#             harness shows each of the session's frames (a shot, at-FRAME.bmp) and holds it
-#             until the pad has sent that frame's events (go-FRAME)
-# The checks, each reading the boots it names:
-#   picture   (session, small) the framebuffer's picture at the held frame is the native
-#             harness's frame pixel for pixel (at (40, 0) of 400x240; at (0, 0) of 320x240)
-#   sound     (keys) the capture of the title music is not silent, its level within 3 dB of the
-#             native build's disk-driver capture
-#   keys      (keys) the keys started a game, moved the marker, went back to the title and quit
-#             with exit 0 (the traced run shows each); the shipped game quit with exit 0 too
-#   trace     (session) the session's trace from the guest is byte for byte the native one
-#   memory    (keys) the shipped game's peak resident memory in -m 32 (a figure)
-#   opk       (opk, small) the program without its launcher exits 255 (no mouse), the OPK's
-#             launcher starts it from the read-only image, and on the 320x240 framebuffer the
-#             shipped game starts and quits
-#   gamepad   (gamepad) the session by pad traced in the guest is byte for byte the native
-#             trace of the same presses by keys, and that session started a game, cut, went
-#             back to the title and quit with exit 0
+# the job's trace settings (a session by the keys that stand for the pad's events). What each
+# boot does and what each check proves: docs/handheld.md ("The proofs"), and each check_NAME's
+# comment below.
 set -u -o pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -158,6 +130,30 @@ check_memory() {
     kib=$(run_maxrss keys 1)
     [ -n "$kib" ] && [ "$(run_status keys 1)" = 0 ] || { echo "  the shipped game's run did not end"; return 1; }
     echo "  the shipped game (title, play, title) in -m 32: peak resident $kib KiB ($((kib / 1024)).$(( (kib % 1024) * 10 / 1024 )) MiB)"
+}
+
+# Two images mounted: no run killed for memory, the shipped game and the test variant exit 0,
+# and the claim by hand raised the percentage in play above what the starting area gives.
+check_images() {
+    local console="$RUNS/images/console.log" trace="$RUNS/images/files/claim-trace.txt" ok=0
+    grep -a "pax-init: loop:\|pax-init: MemFree" "$console" | sed 's/^/  /'
+    echo "  from the OPK: exit $(run_status images 1), peak resident $(run_maxrss images 1) KiB;" \
+         "the test variant: exit $(run_status images 2), peak resident $(run_maxrss images 2) KiB"
+    if grep -aqi "out of memory\|oom-kill\|killed process" "$console"; then
+        grep -ai "out of memory\|oom-kill\|killed process" "$console" | head -3 | sed 's/^/  /'
+        ok=1
+    fi
+    echo "  available in play to the test variant: $(grep -a "^pax-memory state=4 " "$console" | sed 's/.*available=//' | head -1) KiB (MemAvailable at its start)"
+    [ "$(grep -ac "pax-init: loop: .* read-only" "$console")" = 2 ] || { echo "  not both images mounted"; ok=1; }
+    [ "$(run_status images 1)" = 0 ] && [ "$(run_status images 2)" = 0 ] || ok=1
+    [ -s "$trace" ] || { echo "  no trace of the claim"; return 1; }
+    awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
+         v["GameState"] == 4 { if (first == "") { first = v["numPixelFill"]; p0 = v["percent"] }
+                               if (v["percent"] > p) p = v["percent"]; if (v["numPixelFill"] > fill) fill = v["numPixelFill"] }
+         END { printf "  the claim by hand: %d pixels claimed at the start of play, %d at most after; percent %d, then %d\n",
+                      first, fill, p0, p
+               exit !(first != "" && p > int(first / 768)) }' "$trace" || ok=1
+    return $ok
 }
 
 # The OPK, no mouse node, and the 320x240 framebuffer.

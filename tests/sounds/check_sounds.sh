@@ -30,9 +30,9 @@ tr ';' '\n' <<<"$limits" | awk -v table="$table" '
     l = len[name] + 0; p = peak[name] + 0; r = rms[name] + 0
     if (l < lo || l > hi) fail(name, sprintf("length %.3f s outside %s..%s s", l, lo, hi))
     if (p >= 0.9999) fail(name, sprintf("clips (peak %.4f)", p))
-    if (name ~ /\.wav$/ && db(p) < -3) fail(name, sprintf("peak %.1f dBFS below -3 dBFS", db(p)))
+    if (name ~ /\.wav$/ && db(p) < -11) fail(name, sprintf("peak %.1f dBFS below -11 dBFS", db(p)))
     if (name ~ /\.mod$/) {
-      if (db(r) < -30) fail(name, sprintf("RMS %.1f dBFS below -30 dBFS", db(r)))
+      if (db(r) < -33) fail(name, sprintf("RMS %.1f dBFS below -33 dBFS", db(r)))
       if (db(p) > -1) fail(name, sprintf("peak %.1f dBFS above -1 dBFS", db(p)))
       if (seam[name] == "-" || seam[name] + 0 > 6) fail(name, sprintf("level drops %s dB at the loop", seam[name]))
       if (maxlow != "-" && low[name] + 0 > maxlow)

@@ -353,9 +353,10 @@ TEST_F(Mixer, EveryEffectLoadsAndKeepsItsLengthPeakAndQuietEdges)
         int peak = 0;
         for (int i = 0; i < n; i++)
             peak = std::max(peak, abs(int(d[i])));
-        // Near full scale (above -3 dBFS) but never at it.
-        EXPECT_GT(peak, 23197);
-        EXPECT_LT(peak, 32000);
+        // Between -11 and -8 dBFS: the mix's headroom (MIX_HEADROOM) left above it, so that
+        // the music and other effects fit beside it.
+        EXPECT_GT(peak, 9235);
+        EXPECT_LT(peak, 13045);
         // Both edges are faded from and to silence: the first and last four frames stay within
         // 3 % of full scale, so neither start nor end clicks.
         int edge = 0;
@@ -470,6 +471,97 @@ TEST(Modules, EachHasATempoOfItsOwn)
         tempos.insert(m.rows[0].bpm * 32 / m.rows[0].speed);
     }
     EXPECT_EQ(tempos.size(), sizeof MODULE_FILES / sizeof MODULE_FILES[0]);
+}
+
+// --- The mix ---------------------------------------------------------------------------------
+
+// The peak and the level (RMS, dB of full scale) of what the mixer made while a song played.
+struct Measure {
+    int peak = 0;
+    double sum = 0;
+    size_t count = 0;
+    double level() const { return 10 * log10(sum / double(count ? count : 1) / (32768.0 * 32768.0) + 1e-12); }
+};
+
+static Measure songMeasure;
+
+// The mixer's post-mix hook: the peak and the energy of what the music made.
+static void measure(void *, Uint8 *stream, int len)
+{
+    const int16_t *s = reinterpret_cast<const int16_t *>(stream);
+    for (int i = 0; i < len / 2; i++) {
+        songMeasure.peak = std::max(songMeasure.peak, abs(int(s[i])));
+        songMeasure.sum += double(s[i]) * s[i];
+    }
+    songMeasure.count += size_t(len / 2);
+}
+
+// A song as the game plays it (looping, at the mixer's full music volume), measured over one
+// pass and a second past its loop; false when the 600 s hang guard passed first.
+static bool measureSong(const char *file, Measure &out)
+{
+    ReadModule m = readModule(readFile(file));
+    Mix_Music *music = Mix_LoadMUS(file);
+    if (!m.valid || !music)
+        return false;
+    SDL_LockAudio();
+    songMeasure = Measure();
+    SDL_UnlockAudio();
+    Mix_SetPostMix(measure, nullptr);
+    Mix_PlayMusic(music, -1);
+    size_t want = size_t((m.seconds + 1) * 22050) * 2;
+    bool enough = false;
+    for (int waited = 0; waited < 600000 && !enough; waited += 5) {
+        SDL_LockAudio();
+        enough = songMeasure.count >= want;
+        SDL_UnlockAudio();
+        if (!enough)
+            SDL_Delay(5);
+    }
+    Mix_HaltMusic();
+    Mix_SetPostMix(nullptr, nullptr);
+    Mix_FreeMusic(music);
+    SDL_LockAudio();
+    out = songMeasure;
+    SDL_UnlockAudio();
+    return enough;
+}
+
+TEST_F(FastMixer, EveryEffectOverEverySongStaysWithinFullScaleAtTheBalanceItHad)
+{
+    // The game plays every effect and every song at the mixer's full volume, and the mixer adds
+    // an effect to the music: where the song's peak and the effect's add up to more than full
+    // scale, some moment of the game clips. The levels as the data had them before it left
+    // that headroom (RMS, dB of full scale; the songs over a pass): the music against the
+    // effects keeps that balance within 1 dB.
+    const double effectBefore[] = {-9.51, -13.93, -16.44, -10.13, -12.25, -17.04, -9.19};
+    const double songBefore[] = {-23.73, -23.77, -23.47, -23.63, -23.54, -23.55, -23.70, -23.62, -23.47, -23.59};
+    static_assert(DATA_COUNT(DATA_EFFECTS) == sizeof effectBefore / sizeof effectBefore[0], "one level per effect");
+    static_assert(DATA_COUNT(DATA_MODULES) == sizeof songBefore / sizeof songBefore[0], "one level per song");
+    Measure effects[DATA_COUNT(DATA_EFFECTS)], songs[DATA_COUNT(DATA_MODULES)];
+    for (size_t e = 0; e < DATA_COUNT(DATA_EFFECTS); e++) {
+        Mix_Chunk *chunk = Mix_LoadWAV(EFFECT_FILES[e]);
+        ASSERT_NE(chunk, nullptr) << EFFECT_FILES[e] << ": " << Mix_GetError();
+        const int16_t *d = reinterpret_cast<const int16_t *>(chunk->abuf);
+        for (size_t i = 0; i < chunk->alen / 2; i++) {
+            effects[e].peak = std::max(effects[e].peak, abs(int(d[i])));
+            effects[e].sum += double(d[i]) * d[i];
+        }
+        effects[e].count = chunk->alen / 2;
+        Mix_FreeChunk(chunk);
+        printf("%-26s peak %6d  level %7.2f dB\n", EFFECT_FILES[e], effects[e].peak, effects[e].level());
+    }
+    for (size_t m = 0; m < DATA_COUNT(DATA_MODULES); m++) {
+        ASSERT_TRUE(measureSong(MODULE_FILES[m], songs[m])) << MODULE_FILES[m] << ": did not play its pass";
+        printf("%-26s peak %6d  level %7.2f dB\n", MODULE_FILES[m], songs[m].peak, songs[m].level());
+    }
+    for (size_t m = 0; m < DATA_COUNT(DATA_MODULES); m++)
+        for (size_t e = 0; e < DATA_COUNT(DATA_EFFECTS); e++) {
+            SCOPED_TRACE(testing::Message() << EFFECT_FILES[e] << " over " << MODULE_FILES[m]);
+            EXPECT_LE(songs[m].peak + effects[e].peak, 32767);
+            double balance = effects[e].level() - songs[m].level(), before = effectBefore[e] - songBefore[m];
+            EXPECT_NEAR(balance, before, 1.0);
+        }
 }
 
 // --- The generator -------------------------------------------------------------------------

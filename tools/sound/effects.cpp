@@ -1,5 +1,6 @@
 // effects.cpp — the seven sound effects, each a small pure function of time computed at the
-// mixer's rate, then faded at both edges and scaled to a peak of -1 dBFS.
+// mixer's rate, then faded at both edges and scaled to a peak of -1 dBFS less the mix's
+// headroom (MIX_HEADROOM, -10.1 dBFS in all).
 
 #include "sound/sounds.h"
 
@@ -52,7 +53,7 @@ static double ramp(double x)
 }
 
 // Finishes an effect: fades of the given lengths at both ends (so neither edge clicks), removes
-// any offset and scales the peak to -1 dBFS.
+// any offset and scales the peak to -1 dBFS less the mix's headroom.
 static std::vector<int16_t> finish(std::vector<double> x, double fadeIn, double fadeOut)
 {
     size_t n = x.size();
@@ -66,7 +67,7 @@ static std::vector<int16_t> finish(std::vector<double> x, double fadeIn, double 
         x[i] = (x[i] - mean) * ramp(t / fadeIn) * ramp(rest / fadeOut);
         peak = std::max(peak, fabs(x[i]));
     }
-    double gain = 32767.0 * pow(10.0, -1.0 / 20.0) / peak;
+    double gain = 32767.0 * pow(10.0, -1.0 / 20.0) * MIX_HEADROOM / peak;
     std::vector<int16_t> out(n);
     for (size_t i = 0; i < n; i++)
         out[i] = int16_t(lrint(x[i] * gain));

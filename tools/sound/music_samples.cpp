@@ -74,7 +74,8 @@ static std::vector<float> cycleTable(Wave w, double cut, int maxK)
     return t;
 }
 
-// Scales samples to a peak just under 8-bit full scale and stores them.
+// Scales samples to a peak just under 8-bit full scale less the mix's headroom (MIX_HEADROOM)
+// and stores them.
 static std::vector<int8_t> toBytes(const std::vector<double> &x)
 {
     double peak = 1e-9;
@@ -82,7 +83,7 @@ static std::vector<int8_t> toBytes(const std::vector<double> &x)
         peak = std::max(peak, fabs(v));
     std::vector<int8_t> out(x.size());
     for (size_t i = 0; i < x.size(); i++)
-        out[i] = int8_t(lrint(x[i] * 126.0 / peak));
+        out[i] = int8_t(lrint(x[i] * 126.0 * MIX_HEADROOM / peak));
     return out;
 }
 

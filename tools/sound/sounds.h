@@ -26,7 +26,16 @@ inline double noiseValue(uint32_t &state)
 // The effects are mono at the rate the game's mixer runs at.
 enum { EFFECT_RATE = 22050 };
 
-// Each effect's finished samples: faded in and out, peak just under full scale.
+// The game plays effects and music at the mixer's full volume, and the mixer adds what its
+// channels play to the music, clipping the sum at full scale. Effects and the modules' samples
+// are both scaled by this much below their own full scale, so that the music and the effects
+// keep their balance: at 0.35 (-9.1 dB) the loudest song's peak and an effect's add up to
+// under half of full scale, and the moments of a whole game where up to three effects sound
+// over the music (a claim's fill, whirl and pop at once) peaked at -3.6 and -1.7 dBFS in two
+// games by the test player; without it they clipped, 35 271 samples at full scale in a game.
+const double MIX_HEADROOM = 0.35;
+
+// Each effect's finished samples: faded in and out, peak at -1 dBFS times MIX_HEADROOM.
 std::vector<int16_t> effectBlip();
 std::vector<int16_t> effectFill();
 std::vector<int16_t> effectPop();

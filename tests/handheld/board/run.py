@@ -4,6 +4,7 @@
 # monitor while the job runs, and what the init sent on the data line, unpacked.
 #
 #   run.py --handheld DIR --job JOBDIR --out OUT [--video MODE] [--timeout S] [--memory MIB]
+#          [--shift N]
 #
 # JOBDIR holds job.txt (init.c beside this file says its commands) and whatever the job reads
 # (scripts for the harness); it becomes the ext2 disk the init mounts on /job. JOBDIR/keys.txt,
@@ -14,14 +15,27 @@
 #                   "pax-init: run N at S s" (init.c's mark) or the state bot's
 #   sleep MS        waits MS ms
 #   key KEY MS      the monitor's sendkey KEY, held MS ms of guest time (qemu's key names:
-#                   ret, esc, up...)
+#                   ret, esc, up...); qemu waits the hold once more after the release
+#   press KEY       KEY goes down (QMP's input-send-event, the same key names) and stays
+#                   down, through other steps, until
+#   release KEY     KEY goes up. Both reach the guest at once: what lies between them is
+#                   the steps between them, best guest-driven (console, state)
+#   state FIELD DELTA   waits until FIELD of the last "pax-state" line on the console
+#                   (tests/bots/state_bot.cpp) has moved by DELTA from its value when the step
+#                   began (DELTA negative: down by that much, positive: up)
 #   until KEY MS TEXT TRIES   presses KEY (held MS ms) until the last "pax-state" line of the
-#                   console (tests/bots/state_bot.cpp) holds TEXT; at most TRIES presses
+#                   console holds TEXT; at most TRIES presses
+# A step that waits on the guest gives up as soon as its run has ended (the init's "pax-init:
+# run N exit" or "signal"): nothing more can come from that game. The steps stop there and the
+# board goes on with the job to its power-off.
 #   dump FILE       the monitor's screendump into OUT/FILE (a PPM picture)
 # OUT gets console.log (the first serial port), data.bin (the second), sound.wav (the ES1370's
 # output), runs.txt (a line "run N exit STATUS maxrss KIB" per run), files/NAME for every file
 # the job sent, and the dumps. The exit status is 0 when the board powered off by itself with
-# every file complete, 1 otherwise (2 when a step's wait or the whole run passed its guard).
+# every file complete, 1 otherwise (2 when a step's wait or the whole run passed its guard, or
+# the game ended before a step's wait was over). --shift N is qemu's -icount shift: 2**N ns of
+# guest time per instruction (2, the default: 250 M instructions a second).
+import json
 import argparse
 import os
 import re
@@ -72,6 +86,49 @@ def console_text(path):
         return ""
 
 
+class Qmp:
+    """qemu's machine protocol on a socket: the key events the human monitor cannot send."""
+
+    def __init__(self, path, deadline):
+        while True:
+            try:
+                self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                self.sock.connect(path)
+                break
+            except OSError:
+                if time.time() > deadline:
+                    raise
+                time.sleep(0.05)
+        self.sock.settimeout(guard(60))
+        self.buffer = b""
+        self.reply()
+        self.execute("qmp_capabilities")
+
+    def reply(self):
+        """The next message that is not an event."""
+        while True:
+            while b"\n" not in self.buffer:
+                chunk = self.sock.recv(4096)
+                if not chunk:
+                    raise OSError("the machine protocol's socket closed")
+                self.buffer += chunk
+            line, self.buffer = self.buffer.split(b"\n", 1)
+            message = json.loads(line)
+            if "event" not in message:
+                return message
+
+    def execute(self, command, **arguments):
+        self.sock.sendall(json.dumps({"execute": command, "arguments": arguments}).encode() + b"\n")
+        answer = self.reply()
+        if "error" in answer:
+            raise OSError("%s: %s" % (command, answer["error"].get("desc")))
+        return answer.get("return")
+
+    def key(self, name, down):
+        self.execute("input-send-event", events=[
+            {"type": "key", "data": {"down": down, "key": {"type": "qcode", "data": name}}}])
+
+
 def last_state(path, start):
     """The last "pax-state" line on the console after offset `start`, or ""."""
     text = console_text(path)[start:]
@@ -79,14 +136,26 @@ def last_state(path, start):
     return text[at:text.find("\n", at)] if at >= 0 else ""
 
 
-def wait_console(path, pattern, start, deadline, qemu):
-    """Waits until `pattern` shows in the console after offset `start`; its end offset."""
+def state_field(line, name):
+    """FIELD's number in a "pax-state" line, or None."""
+    m = re.search(r"\b%s=(-?\d+)" % re.escape(name), line)
+    return int(m.group(1)) if m else None
+
+
+def run_ended(text, run, start):
+    """True when the init has said that run `run` ended, after offset `start`."""
+    return re.search(r"pax-init: run %d (exit|signal) " % run, text[start:]) is not None
+
+
+def wait_console(path, pattern, start, deadline, qemu, run):
+    """Waits until `pattern` shows in the console after offset `start`; its end offset, or -1
+    when the time is up, qemu ended or the run ended first."""
     while True:
         text = console_text(path)
         at = text.find(pattern, start)
         if at >= 0:
             return at + len(pattern)
-        if qemu.poll() is not None or time.time() > deadline:
+        if qemu.poll() is not None or time.time() > deadline or run_ended(text, run, start):
             return -1
         time.sleep(0.05)
 
@@ -139,10 +208,11 @@ def main():
     ap.add_argument("--video", default="400x240M-16@60")
     ap.add_argument("--timeout", type=float, default=600)
     ap.add_argument("--memory", default="32", help="the board's RAM in MiB (the consoles': 32)")
+    ap.add_argument("--shift", type=int, default=2, help="qemu's -icount shift (2: 250 M instructions a second)")
     args = ap.parse_args()
     hh, out = os.path.abspath(args.handheld), os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
-    for name in ("console.log", "data.bin", "sound.wav", "runs.txt", "mon.sock"):
+    for name in ("console.log", "data.bin", "sound.wav", "runs.txt", "mon.sock", "qmp.sock"):
         if os.path.exists(os.path.join(out, name)):
             os.remove(os.path.join(out, name))
     shutil.rmtree(os.path.join(out, "files"), ignore_errors=True)
@@ -164,11 +234,11 @@ def main():
                 steps.append((int(run), action, rest))
 
     console, data = os.path.join(out, "console.log"), os.path.join(out, "data.bin")
-    sock = os.path.join(out, "mon.sock")
+    sock, qmp_sock = os.path.join(out, "mon.sock"), os.path.join(out, "qmp.sock")
     cmdline = ("console=ttyS0 root=/dev/sda rw rootfstype=ext2 init=/init loglevel=3 "
                "video=cirrusfb:" + args.video)
     qemu_cmd = [os.path.join(hh, "qemu", "bin", "qemu-system-mipsel"),
-                "-M", "malta", "-cpu", "4KEcR1", "-m", args.memory, "-icount", "shift=2", "-rtc", "clock=vm",
+                "-M", "malta", "-cpu", "4KEcR1", "-m", args.memory, "-icount", "shift=%d" % args.shift, "-rtc", "clock=vm",
                 "-nodefaults", "-display", "none", "-no-reboot",
                 "-kernel", os.path.join(hh, "kernel", "vmlinux"), "-append", cmdline,
                 "-device", "cirrus-vga,romfile=",
@@ -176,6 +246,7 @@ def main():
                 "-drive", "file=%s,format=raw,if=ide,index=1" % job_img,
                 "-serial", "file:" + console, "-serial", "file:" + data,
                 "-monitor", "unix:%s,server=on,wait=off" % sock,
+                "-qmp", "unix:%s,server=on,wait=off" % qmp_sock,
                 "-audiodev", "wav,id=snd,path=" + os.path.join(out, "sound.wav"),
                 "-device", "ES1370,audiodev=snd"]
     start_time = time.time()
@@ -183,22 +254,27 @@ def main():
     qemu = subprocess.Popen(qemu_cmd, stdout=open(os.path.join(out, "qemu.log"), "wb"),
                             stderr=subprocess.STDOUT)
     status = 0
+
+    def ended(run):
+        return " (the run ended first)" if run_ended(console_text(console), run, 0) else ""
+
     try:
         monitor = Monitor(sock, deadline)
+        qmp = Qmp(qmp_sock, deadline)
         offsets = {}
         for run, action, rest in steps:
             try:
                 if run not in offsets:
-                    at = wait_console(console, "pax-init: run %d start" % run, 0, deadline, qemu)
+                    at = wait_console(console, "pax-init: run %d start" % run, 0, deadline, qemu, run)
                     if at < 0:
                         print("handheld-run: run %d never started" % run, file=sys.stderr)
                         status = 2
                         break
                     offsets[run] = at
                 if action == "console":
-                    at = wait_console(console, rest, offsets[run], deadline, qemu)
+                    at = wait_console(console, rest, offsets[run], deadline, qemu, run)
                     if at < 0:
-                        print("handheld-run: run %d: no '%s' on the console" % (run, rest), file=sys.stderr)
+                        print("handheld-run: run %d: no '%s' on the console%s" % (run, rest, ended(run)), file=sys.stderr)
                         status = 2
                         break
                     offsets[run] = at
@@ -211,12 +287,39 @@ def main():
                             time.sleep(0.3)
                             if text in last_state(console, offsets[run]):
                                 break
+                        if run_ended(console_text(console), run, offsets[run]):
+                            break
                         monitor.command("sendkey %s %s" % (key, hold))
                         time.sleep(0.6)
                     else:
                         print("handheld-run: run %d: '%s' never reached with %s" % (run, text, key), file=sys.stderr)
                         status = 2
                         break
+                    if run_ended(console_text(console), run, offsets[run]):
+                        print("handheld-run: run %d: '%s' never reached with %s%s" % (run, text, key, ended(run)), file=sys.stderr)
+                        status = 2
+                        break
+                elif action == "state":
+                    name, delta = rest.split()
+                    delta = int(delta)
+                    begin = state_field(last_state(console, offsets[run]), name)
+                    while True:
+                        value = state_field(last_state(console, offsets[run]), name)
+                        if begin is None:
+                            begin = value
+                        elif value is not None and (value - begin) * (1 if delta >= 0 else -1) >= abs(delta):
+                            break
+                        if qemu.poll() is not None or time.time() > deadline or \
+                                run_ended(console_text(console), run, offsets[run]):
+                            value = None
+                            break
+                        time.sleep(0.02)
+                    if value is None:
+                        print("handheld-run: run %d: %s never moved by %d (from %s)%s" % (run, name, delta, begin, ended(run)), file=sys.stderr)
+                        status = 2
+                        break
+                elif action in ("press", "release"):
+                    qmp.key(rest, action == "press")
                 elif action == "sleep":
                     time.sleep(int(rest) / 1000.0)
                 elif action == "key":
@@ -234,7 +337,9 @@ def main():
                 print("handheld-run: run %d: step %s %s: %s" % (run, action, rest, e), file=sys.stderr)
                 status = 2
                 break
-        if status:
+        # A run that ended before its steps were through leaves the board to go on with the
+        # job and power off; any other failed step ends it here.
+        if status and not ended(run).strip():
             qemu.kill()
         remaining = max(0.0, deadline - time.time())
         try:
