@@ -381,8 +381,9 @@ int checkWav(const Uint8 *d, size_t size, char *reason)
             // game's own effects last at most 1.8 s and nothing in the game waits for one to
             // end; a longer one would still be sounding over the screens that follow.
             if (length > WAV_MAX_SECONDS * bytesPerSecond)
-                return refuseData(reason, "%u bytes of sound, %.1f s (at most %d s)", (unsigned)length,
-                                  (double)length / (double)bytesPerSecond, WAV_MAX_SECONDS);
+                return refuseData(reason, "sound of %u bytes, longer than the %d s an effect may last (%llu bytes)",
+                                  (unsigned)length, WAV_MAX_SECONDS,
+                                  (unsigned long long)(WAV_MAX_SECONDS * bytesPerSecond));
             return 1;
         }
         // A chunk of odd length is followed by a pad byte, which SDL does not skip: it would

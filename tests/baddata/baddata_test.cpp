@@ -793,7 +793,9 @@ TEST(BadSounds, EachKindOfDamageToTheEffectsIsRefusedAndTheGameGoesOnSilently)
         {kDevice, "unreadable: a device"},
         {kLoop, "Too many levels of symbolic links"},
         // Valid neighbours: the rate limits, and a LIST chunk before the format, which SDL skips.
-        {WAV_FIELD("sample rate 4000", 24, 4000, 4), nullptr},
+        // (The game's own effects at 4000 Hz would last longer than an effect may: a second.)
+        {Damage{"sample rate 4000", false, [](const std::string &) { return patched(wavBytes(4000), 24, 4000); }},
+         nullptr},
         {WAV_FIELD("sample rate 96000", 24, 96000, 4), nullptr},
         {Damage{"a LIST chunk before the format", false,
                 [](const std::string &p) {
