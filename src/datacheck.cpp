@@ -81,8 +81,8 @@ static int takeDataFile(const char *path, DataFile *file, char *reason)
         close(fd);
         return DATA_REFUSED;
     }
-    // No data file of the game comes near the limit, and the largest a check accepts (a
-    // background of twenty screens) is a seventh of it; what lies beyond it is never read.
+    // No data file of the game comes near the limit, and the largest a check accepts (the title
+    // animation's sheet at 32 bits) is half of it; a larger file is refused whole, unread.
     if ((Uint64)st.st_size > DATA_MAX_BYTES) {
         refuseData(reason, "%llu bytes, more than the %u MiB the game reads of a data file",
                    (unsigned long long)st.st_size, DATA_MAX_BYTES >> 20);
