@@ -895,11 +895,17 @@ extern "C" long random(void)
 
 namespace {
 
+const char *const *dataFileRead;   // the game's global, looked up at the first load
+bool dataFileReadLooked;
+
 // The data file the game read last, the one a load is made from ("-" before any).
 std::string dataFileName()
 {
-    static const char *const *read = (const char *const *)programGlobal("dataFileRead");
-    return read && *read ? *read : "-";
+    if (!dataFileReadLooked) {
+        dataFileRead = (const char *const *)programGlobal("dataFileRead");
+        dataFileReadLooked = true;
+    }
+    return dataFileRead && *dataFileRead ? *dataFileRead : "-";
 }
 
 } // namespace
