@@ -46,6 +46,8 @@ static const char *fileKind(mode_t mode)
     return "not a regular file";
 }
 
+// A copy of the path: the callers' own may live on their stack.
+static char lastPathRead[256];
 const char *dataFileRead;
 
 // Opens a data file for reading and takes its bytes into memory mapped for them alone: going
@@ -126,7 +128,8 @@ static int takeDataFile(const char *path, DataFile *file, char *reason)
 int readDataFile(const char *path, DataCheck check, const void *expected, bool reportMissing, DataFile *file)
 {
     *file = DataFile{path, nullptr, 0, 0};
-    dataFileRead = path;
+    snprintf(lastPathRead, sizeof lastPathRead, "%s", path);
+    dataFileRead = lastPathRead;
     char reason[DATA_REASON_SIZE] = "";
     int result = takeDataFile(path, file, reason);
     // An empty file is checked as no bytes at all.
