@@ -7,6 +7,10 @@
 // handling of a failed load follows. The checks are pure functions over bytes, so the tests and the fuzz
 // targets run them on their own.
 
+// The sizes of files of any length, on 32-bit machines too: a file over 2 GiB is looked at and
+// refused for its size, not for a stat() that cannot tell it.
+#define _FILE_OFFSET_BITS 64
+
 #include "datacheck.h"
 
 #include <cerrno>

@@ -15,6 +15,9 @@
 // what it gave ("baddata: ..."), from which the troubleshooting table is made.
 // In the sanitizer build the same rows run the sanitized binary.
 
+// The 10 GB file of a row, on 32-bit machines too.
+#define _FILE_OFFSET_BITS 64
+
 #include "datafiles.h"
 #include "runner.h"
 
@@ -867,7 +870,7 @@ TEST(BadSounds, EachKindOfDamageToTheEffectsIsRefusedAndTheGameGoesOnSilently)
         {Damage{"10 GB, sparse, a good header first", false, nullptr,
                 [](const std::string &full) {
                     std::ofstream(full, std::ios::binary) << wavBytes(1);
-                    if (truncate(full.c_str(), 10ll << 30) != 0)
+                    if (truncate(full.c_str(), (off_t)10 << 30) != 0)
                         perror(full.c_str());
                 }},
          "10737418240 bytes, more than the 32 MiB the game reads of a data file"},
