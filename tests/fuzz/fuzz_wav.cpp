@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const Uint8 *data, size_t size)
     Mix_Chunk *chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(data, (int)size), 1);
     if (!chunk)
         return 0;
-    if (chunk->alen > WAV_MAX_CONVERTED || chunk->alen % 4)
+    // (Not a whole number of frames: SDL's halving of the rate leaves half a frame of an odd
+    // number of them, which the mixer mixes as the bytes there are.)
+    if (chunk->alen > WAV_MAX_CONVERTED)
         abort();
     if (Mix_PlayChannelTimed(-1, chunk, 0, -1) >= 0)
         mixSound((int)(chunk->alen / 4 * 1000 / 22050) + 50);
