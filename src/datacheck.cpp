@@ -2,10 +2,14 @@
 // without ever blocking, and the checks of the pictures (BMP), the effects (WAV) and the music
 // (tracker modules).
 //
-// Each picture and sound is read once by the game itself and checked before SDL, SDL_mixer or
-// libmikmod sees it. A refused file is treated as a missing one: the caller's own handling of a
-// failed load follows. The checks are pure functions over bytes, so the tests and the fuzz
+// Each picture and sound is read once by the game itself, checked, and handed to SDL, SDL_mixer
+// or libmikmod from that memory. A refused file is treated as a missing one: the caller's own
+// handling of a failed load follows. The checks are pure functions over bytes, so the tests and the fuzz
 // targets run them on their own.
+
+// The sizes of files of any length, on 32-bit machines too: a file over 2 GiB is looked at and
+// refused for its size, not for a stat() that cannot tell it.
+#define _FILE_OFFSET_BITS 64
 
 #include "datacheck.h"
 
@@ -46,26 +50,20 @@ static const char *fileKind(mode_t mode)
     return "not a regular file";
 }
 
-// The bytes of a data file as read, in memory mapped for them alone: the file is dropped again
-// at once, and going round the C library's heap leaves its state (and so SDL's allocations)
-// as it would be without the check.
-struct DataBytes {
-    Uint8 *bytes = nullptr;
-    size_t size = 0, mapped = 0;
-    ~DataBytes()
-    {
-        if (mapped)
-            munmap(bytes, mapped);
-    }
-};
+// A copy of the path: the callers' own may live on their stack.
+static char lastPathRead[256];
+const char *dataFileRead;
 
-// Reads up to DATA_MAX_BYTES of a data file. DATA_MISSING when there is no such file,
-// DATA_REFUSED with the reason when it cannot be read.
-static int readDataFile(const char *path, DataBytes &data, char *reason)
+// Opens a data file for reading and takes its bytes into memory mapped for them alone: going
+// round the C library's heap leaves its state (and so SDL's allocations) as it would be without
+// the check. DATA_MISSING when there is no such file, DATA_REFUSED with the reason when it
+// cannot be read.
+static int takeDataFile(const char *path, DataFile *file, char *reason)
 {
     // Only regular files are opened: a FIFO would block the game in open() or read() forever,
     // a device or a directory has no picture or sound to give. The file is opened without
-    // blocking and looked at again, in case it was swapped after the first look.
+    // blocking and looked at again through its descriptor, which is all that is read from then
+    // on: a file put in its place later is never seen.
     struct stat st;
     if (stat(path, &st) != 0) {
         if (errno == ENOENT)
@@ -89,9 +87,15 @@ static int readDataFile(const char *path, DataBytes &data, char *reason)
         close(fd);
         return DATA_REFUSED;
     }
-    // No data file of the game comes near the limit; beyond it only the first part is checked,
-    // and every check wants its data inside what was read.
-    size_t want = (Uint64)st.st_size < DATA_MAX_BYTES ? (size_t)st.st_size : DATA_MAX_BYTES;
+    // No data file of the game comes near the limit, and the largest a check accepts (the title
+    // animation's sheet at 32 bits) is half of it; a larger file is refused whole, unread.
+    if ((Uint64)st.st_size > DATA_MAX_BYTES) {
+        refuseData(reason, "%llu bytes, more than the %u MiB the game reads of a data file",
+                   (unsigned long long)st.st_size, DATA_MAX_BYTES >> 20);
+        close(fd);
+        return DATA_REFUSED;
+    }
+    size_t want = (size_t)st.st_size;
     if (want) {
         void *memory = mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory == MAP_FAILED) {
@@ -99,11 +103,11 @@ static int readDataFile(const char *path, DataBytes &data, char *reason)
             close(fd);
             return DATA_REFUSED;
         }
-        data.bytes = (Uint8 *)memory;
-        data.mapped = want;
+        file->bytes = (Uint8 *)memory;
+        file->mapped = want;
     }
-    while (data.size < want) {
-        ssize_t n = read(fd, data.bytes + data.size, want - data.size);
+    while (file->size < want) {
+        ssize_t n = read(fd, file->bytes + file->size, want - file->size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -112,29 +116,32 @@ static int readDataFile(const char *path, DataBytes &data, char *reason)
             close(fd);
             return DATA_REFUSED;
         }
+        // A file cut short while it is read is checked as far as it goes.
         if (n == 0)
             break;
-        data.size += (size_t)n;
+        file->size += (size_t)n;
     }
     close(fd);
     return DATA_OK;
 }
 
-// Reads a data file and runs its check. A refused file gets one line on standard error and
-// the reason as SDL's error text; a missing one is named only when reportMissing is set (the
-// callers that stay silent about it have their own way of telling it).
-int checkDataFile(const char *path, DataCheck check, const void *expected, bool reportMissing)
+// Reads a data file once and runs its check. A refused file gets one line on standard error
+// and the reason as SDL's error text; a missing one is named only when reportMissing is set
+// (the callers that stay silent about it have their own way of telling it). On DATA_OK the
+// file holds the checked bytes; otherwise it holds none. Either way freeDataFile ends it.
+int readDataFile(const char *path, DataCheck check, const void *expected, bool reportMissing, DataFile *file)
 {
+    *file = DataFile{path, nullptr, 0, 0};
+    snprintf(lastPathRead, sizeof lastPathRead, "%s", path);
+    dataFileRead = lastPathRead;
     char reason[DATA_REASON_SIZE] = "";
-    int result;
-    {
-        DataBytes data;
-        result = readDataFile(path, data, reason);
-        // An empty file is checked as no bytes at all.
-        static const Uint8 none[1] = {0};
-        if (result == DATA_OK && !check(data.size ? data.bytes : none, data.size, expected, reason))
-            result = DATA_REFUSED;
-    }
+    int result = takeDataFile(path, file, reason);
+    // An empty file is checked as no bytes at all.
+    static const Uint8 none[1] = {0};
+    if (result == DATA_OK && !check(file->size ? file->bytes : none, file->size, expected, reason))
+        result = DATA_REFUSED;
+    if (result != DATA_OK)
+        freeDataFile(file);
     if (result == DATA_MISSING) {
         SDL_SetError("Couldn't open %s", path);
         if (reportMissing)
@@ -144,6 +151,29 @@ int checkDataFile(const char *path, DataCheck check, const void *expected, bool 
         SDL_SetError("%s: %s", path, reason);
     }
     return result;
+}
+
+// A stream over the checked bytes for SDL's and SDL_mixer's loaders; null for a file without
+// them (missing or refused), which the loaders take as a failure to open.
+SDL_RWops *dataStream(const DataFile *file)
+{
+    if (!file->bytes)
+        return nullptr;
+    return SDL_RWFromConstMem(file->bytes, (int)file->size);
+}
+
+// Drops the bytes of a data file.
+void freeDataFile(DataFile *file)
+{
+    if (file->mapped)
+        munmap(file->bytes, file->mapped);
+    file->bytes = nullptr;
+    file->size = file->mapped = 0;
+}
+
+void reportLibraryRefusal(const char *path, const char *reason)
+{
+    fprintf(stderr, "%s: %s\n", path, *reason ? reason : "refused by the library");
 }
 
 // Fields of a file: little-endian in BMP and WAV files, big-endian words in modules.
@@ -330,30 +360,47 @@ int checkBmp(const Uint8 *d, size_t size, const PictureSize *expected, char *rea
 // Accepts a RIFF WAVE file as SDL reads it: after the 12-byte RIFF header, chunks one after the
 // other without pad bytes; "fact" and "LIST" chunks may come before the format chunk, any
 // chunks between it and the data chunk. The format must be PCM, 1 or 2 channels of 8 or 16
-// bits at 4000 to 96000 Hz, and every chunk up to the data must lie inside the file.
+// bits at 4000 to 96000 Hz, every chunk up to the data must lie inside the file and hold at
+// least one byte, and the sound must last at most WAV_MAX_SECONDS.
 int checkWav(const Uint8 *d, size_t size, char *reason)
 {
     if (size < 12 || memcmp(d, "RIFF", 4) || memcmp(d + 8, "WAVE", 4))
         return refuseData(reason, "not a RIFF WAVE file");
     size_t at = 12;
-    bool format = false;
+    Uint64 bytesPerSecond = 0;
     for (;;) {
         // A chunk that runs past the end would have SDL read or allocate beyond the file.
         if (size - at < 8)
-            return refuseData(reason, format ? "no data chunk" : "no format chunk");
+            return refuseData(reason, bytesPerSecond ? "no data chunk" : "no format chunk");
         size_t start = at;
         Uint32 length = le32(d + at + 4);
         if (length > size - at - 8)
             return refuseData(reason, "chunk at byte %zu runs %zu bytes past the end of the file", start,
                               (size_t)length - (size - at - 8));
+        // SDL reads every chunk up to the data whole, and takes a read of no bytes for a failed
+        // one: an empty chunk ends the load with nothing.
+        if (length == 0)
+            return refuseData(reason, "empty chunk at byte %zu (SDL's reader fails on it)", start);
         const Uint8 *magic = d + at;
         const Uint8 *body = d + at + 8;
-        at += 8 + (size_t)length;
-        if (format) {
-            if (!memcmp(magic, "data", 4))
-                return 1;
-            continue;
+        if (bytesPerSecond && !memcmp(magic, "data", 4)) {
+            // Memory: SDL_mixer keeps every effect whole, converted to 16-bit stereo. The
+            // game's own effects last at most 1.8 s and nothing in the game waits for one to
+            // end; a longer one would still be sounding over the screens that follow.
+            if (length > WAV_MAX_SECONDS * bytesPerSecond)
+                return refuseData(reason, "sound of %u bytes, longer than the %d s an effect may last (%llu bytes)",
+                                  (unsigned)length, WAV_MAX_SECONDS,
+                                  (unsigned long long)(WAV_MAX_SECONDS * bytesPerSecond));
+            return 1;
         }
+        // A chunk of odd length is followed by a pad byte, which SDL does not skip: it would
+        // read the next chunk's header one byte early.
+        if (length % 2)
+            return refuseData(reason, "chunk at byte %zu of odd length %u: SDL reads its pad byte as the next chunk",
+                              start, (unsigned)length);
+        at += 8 + (size_t)length;
+        if (bytesPerSecond)
+            continue;
         if (!memcmp(magic, "fact", 4) || !memcmp(magic, "LIST", 4))
             continue;
         if (memcmp(magic, "fmt ", 4))
@@ -373,28 +420,69 @@ int checkWav(const Uint8 *d, size_t size, char *reason)
             return refuseData(reason, "%u bits per sample (expected 8 or 16)", bits);
         if (rate < 4000 || rate > 96000)
             return refuseData(reason, "sample rate %u Hz (expected 4000 to 96000)", (unsigned)rate);
-        format = true;
+        bytesPerSecond = (Uint64)rate * channels * (bits / 8);
     }
 }
 
-// The number of channels a module's signature (bytes 1080 to 1083) stands for; 0 for none.
-static int modChannels(const Uint8 *sig)
+// The number of channels a module's signature (bytes 1080 to 1083) stands for, 0 for none, and
+// whether libmikmod reads samples marked by a volume of 0x80 or more as 16-bit ones (it does for
+// the "NNCH" signatures, which Imago Orpheus also writes).
+static int modChannels(const Uint8 *sig, bool *wideSamples)
 {
     static const struct {
         char sig[5];
         int channels;
     } known[] = {{"M.K.", 4}, {"M!K!", 4}, {"FLT4", 4}, {"4CHN", 4}, {"6CHN", 6},
                  {"8CHN", 8}, {"FLT8", 8}, {"OKTA", 8}, {"CD81", 8}};
+    *wideSamples = false;
     for (const auto &k : known)
         if (!memcmp(sig, k.sig, 4))
             return k.channels;
     // "10CH" to "32CH": an even number of channels.
     if (sig[0] >= '1' && sig[0] <= '3' && sig[1] >= '0' && sig[1] <= '9' && sig[2] == 'C' && sig[3] == 'H') {
         int n = (sig[0] - '0') * 10 + (sig[1] - '0');
-        if (n >= 10 && n <= 32 && n % 2 == 0)
+        if (n >= 10 && n <= 32 && n % 2 == 0) {
+            *wideSamples = true;
             return n;
+        }
     }
     return 0;
+}
+
+// The first row of the song on which a position jump past its end (effect B) comes before a
+// pattern break (effect D) in a later channel; false when there is none, else its position,
+// row and the two channels. libmikmod's player sets its song position at the jump and, at the
+// break, reads the order table at that position, past its end. A jump past the end alone only
+// ends the song (the player stops at the next tick), and a break past a pattern's 64 rows
+// alone is cut to them by the player: both play as they are.
+static bool jumpOutOfTheSong(const Uint8 *d, int channels, int positions, int *at, int *row, int *jump, int *brk)
+{
+    // A Startrekker module of 8 channels stores each pattern as two of 4 channels and numbers
+    // them in twos; libmikmod takes one with an odd number anywhere in its order table for one
+    // of 4 channels.
+    bool dual = !memcmp(d + 1080, "FLT8", 4);
+    for (int i = 0; dual && i < 128; i++)
+        if (d[952 + i] & 1)
+            dual = false, channels = 4;
+    size_t patternBytes = 64 * 4 * (size_t)channels;
+    for (int i = 0; i < positions; i++) {
+        int pattern = dual ? d[952 + i] >> 1 : d[952 + i];
+        const Uint8 *p = d + 1084 + (size_t)pattern * patternBytes;
+        for (int r = 0; r < 64; r++) {
+            int jumpAt = -1;
+            for (int c = 0; c < channels; c++) {
+                const Uint8 *note = dual ? p + (c / 4) * 1024 + r * 16 + (c % 4) * 4 : p + ((size_t)r * channels + c) * 4;
+                int effect = note[2] & 0x0f, argument = note[3];
+                if (effect == 0x0b && argument >= positions && jumpAt < 0)
+                    jumpAt = c;
+                if (effect == 0x0d && jumpAt >= 0) {
+                    *at = i, *row = r, *jump = jumpAt, *brk = c;
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
 }
 
 // The marks by which SDL_mixer, or a loader of libmikmod tried before the module one, takes a
@@ -412,16 +500,18 @@ static const struct {
 };
 
 // Accepts a 31-sample tracker module: the 1084-byte header with a known signature and no mark
-// of another format, a song of 1 to 128 positions, every sample's loop inside the sample, and all the samples and every
-// pattern the order table names (its unused entries too, which the loader also reads) inside
-// the file.
+// of another format, a song of 1 to 128 positions, every sample's loop inside the sample, all
+// the samples (16-bit ones at two bytes a sample) and every pattern the order table names (its
+// unused entries too, which the loader also reads) inside the file, and no row of the song
+// that leads the player out of it.
 int checkMod(const Uint8 *d, size_t size, char *reason)
 {
     if (size < 1084)
         return refuseData(reason, "%zu bytes, shorter than the 1084 bytes of a module's header", size);
     // The signature gives the channels and so the size of every pattern; a file without one
     // would be taken for an older format or guessed at by the loaders.
-    int channels = modChannels(d + 1080);
+    bool wideSamples;
+    int channels = modChannels(d + 1080, &wideSamples);
     if (!channels)
         return refuseData(reason, "no module signature at byte 1080");
     // A file marked as another format goes to another reader, which the header checks here do not
@@ -442,7 +532,9 @@ int checkMod(const Uint8 *d, size_t size, char *reason)
         if (loopLength > 2 && loopStart + loopLength > length)
             return refuseData(reason, "sample %d: loop of %zu bytes from %zu past its %zu bytes", i + 1, loopLength,
                               loopStart, length);
-        sampleBytes += length;
+        // A 16-bit sample takes two bytes for each of its length's: counted as one, the file
+        // would be short of them and libmikmod would refuse it as a format it does not know.
+        sampleBytes += wideSamples && (s[25] & 0x80) ? 2 * length : length;
     }
     // Samples that the file does not hold would be read from past its end.
     if (sampleBytes > size - 1084)
@@ -455,5 +547,9 @@ int checkMod(const Uint8 *d, size_t size, char *reason)
     for (int i = 0; i < 128; i++)
         if (d[952 + i] >= held)
             return refuseData(reason, "position %d plays pattern %d, the file holds %zu", i, d[952 + i], held);
+    int at, row, jump, brk;
+    if (jumpOutOfTheSong(d, channels, positions, &at, &row, &jump, &brk))
+        return refuseData(reason, "position %d, row %d: a jump past the song (channel %d) before a pattern break (channel %d)",
+                          at, row, jump + 1, brk + 1);
     return 1;
 }

@@ -32,11 +32,15 @@ static int bmpCheck(const Uint8 *data, size_t size, const void *expected, char *
 static void nameWindow()
 {
     SDL_WM_SetCaption("Paxteron", "Paxteron");
-    if (checkDataFile("gfx/icon.bmp", bmpCheck, pictureSizeOf("gfx/icon.bmp"), false) != DATA_OK)
+    DataFile file;
+    if (readDataFile("gfx/icon.bmp", bmpCheck, pictureSizeOf("gfx/icon.bmp"), false, &file) != DATA_OK)
         return;
-    SDL_Surface *icon = SDL_LoadBMP_RW(SDL_RWFromFile("gfx/icon.bmp", "rb"), 1);
-    if (!icon)
+    SDL_Surface *icon = SDL_LoadBMP_RW(dataStream(&file), 1);
+    freeDataFile(&file);
+    if (!icon) {
+        reportLibraryRefusal("gfx/icon.bmp", SDL_GetError());
         return;
+    }
     SDL_SetColorKey(icon, SDL_SRCCOLORKEY, SDL_MapRGB(icon->format, 0, 0, 0));
     SDL_WM_SetIcon(icon, nullptr);
     SDL_FreeSurface(icon);
@@ -63,23 +67,26 @@ int InitVideo()
     return 1;
 }
 
-// Checks a picture, reads it and converts it to the display's pixel format; null when it is
-// missing, refused or unreadable. A fixed picture (`fixed`) is named on standard error whatever
-// the failure, since the game cannot start without it.
+// Reads a picture once, checks it, decodes those bytes and converts them to the display's pixel
+// format; null when it is missing, refused or unreadable. A fixed picture (`fixed`) is named on
+// standard error even when missing, since the game cannot start without it.
 static SDL_Surface *loadPicture(const char *path, bool fixed)
 {
     // A picture SDL would take but the game cannot use (a wrong size, a hostile header, a FIFO)
     // never reaches SDL: it is refused like a missing one.
-    if (checkDataFile(path, bmpCheck, pictureSizeOf(path), fixed) != DATA_OK)
+    DataFile file;
+    if (readDataFile(path, bmpCheck, pictureSizeOf(path), fixed, &file) != DATA_OK)
         return nullptr;
-    SDL_Surface *loaded = SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1);
+    SDL_Surface *loaded = SDL_LoadBMP_RW(dataStream(&file), 1);
+    freeDataFile(&file);
     SDL_Surface *converted = nullptr;
     if (loaded) {
         converted = SDL_DisplayFormat(loaded);
         SDL_FreeSurface(loaded);
     }
-    if (!converted && fixed)
-        fprintf(stderr, "%s: %s\n", path, SDL_GetError());
+    // A picture SDL refuses, or cannot convert, is named with SDL's reason, whatever the picture.
+    if (!converted)
+        reportLibraryRefusal(path, SDL_GetError());
     return converted;
 }
 

@@ -36,22 +36,40 @@ static int modCheck(const Uint8 *data, size_t size, const void *, char *reason)
     return checkMod(data, size, reason);
 }
 
-// Loads an effect; a refused file is silent, like a missing one.
+// Loads an effect from the bytes its check passed; a refused file is silent, like a missing
+// one, and one the mixer refuses is named with the mixer's reason.
 static Mix_Chunk *loadEffect(const char *path)
 {
-    // A missing file still goes to SDL_mixer, which fails on it as it always has.
-    if (checkDataFile(path, wavCheck, nullptr, false) == DATA_REFUSED)
+    DataFile file;
+    if (readDataFile(path, wavCheck, nullptr, false, &file) == DATA_REFUSED)
         return nullptr;
-    return Mix_LoadWAV_RW(SDL_RWFromFile(path, "rb"), 1);
+    // A missing file still goes to SDL_mixer, as a stream that failed to open, and fails there
+    // as it always has.
+    Mix_Chunk *chunk = Mix_LoadWAV_RW(dataStream(&file), 1);
+    if (!chunk && file.bytes)
+        reportLibraryRefusal(path, Mix_GetError());
+    freeDataFile(&file);
+    return chunk;
 }
 
-// Loads a music module; a refused file plays nothing, like a missing one, and leaves its reason
-// as SDL's error text.
+// Loads a music module from the bytes its check passed; a refused file plays nothing, like a
+// missing one, and leaves its reason as SDL's error text. libmikmod has read the whole module,
+// samples and all, by the time the load returns, so the bytes go with the stream.
 static Mix_Music *loadMusic(const char *path)
 {
-    if (checkDataFile(path, modCheck, nullptr, false) == DATA_REFUSED)
+    DataFile file;
+    if (readDataFile(path, modCheck, nullptr, false, &file) == DATA_REFUSED)
         return nullptr;
-    return Mix_LoadMUS(path);
+    SDL_RWops *stream = dataStream(&file);
+    Mix_Music *music = Mix_LoadMUS_RW(stream);
+    if (stream)
+        SDL_RWclose(stream);
+    if (!file.bytes)
+        Mix_SetError("Couldn't open '%s'", path);   // the words of SDL_mixer's own open
+    else if (!music)
+        reportLibraryRefusal(path, Mix_GetError());
+    freeDataFile(&file);
+    return music;
 }
 
 // Opens the audio device and loads the effects; without a device the process ends with 1,

@@ -14,3 +14,11 @@ pax_guard(baddata_test 600)
 
 # The checks themselves, over bytes, run from the ready folder for the game's own files.
 pax_unit_test(datacheck_test ${CMAKE_CURRENT_LIST_DIR}/datacheck_test.cpp)
+
+# The preloaded open() of the exchanged-file runs: it swaps a data file the moment the game has
+# opened it.
+add_library(paxswapopen SHARED ${CMAKE_CURRENT_LIST_DIR}/swap_open.cpp)
+target_link_libraries(paxswapopen PRIVATE ${CMAKE_DL_LIBS})
+add_dependencies(baddata_test paxswapopen paxharness)
+target_compile_definitions(baddata_test PRIVATE PAX_SWAP_LIB="$<TARGET_FILE:paxswapopen>"
+  PAX_HARNESS_LIB="$<TARGET_FILE:paxharness>")

@@ -15,6 +15,9 @@
 // what it gave ("baddata: ..."), from which the troubleshooting table is made.
 // In the sanitizer build the same rows run the sanitized binary.
 
+// The 10 GB file of a row, on 32-bit machines too.
+#define _FILE_OFFSET_BITS 64
+
 #include "datafiles.h"
 #include "runner.h"
 
@@ -142,6 +145,63 @@ std::string modBytes()
     s.append(128, '\0');                            // order table: pattern 0
     s += "M.K.";
     s.append(64 * 4 * 4, '\0');                     // pattern 0
+    return s;
+}
+
+// A 10-channel module ("10CH") of one empty pattern whose sample 1 has `words` words at volume
+// 0x80, which libmikmod reads as 16 bits each, with `held` bytes of it in the file.
+std::string wideSampleModule(unsigned words, size_t held)
+{
+    std::string s = modBytes();
+    s[42] = (char)(words >> 8), s[43] = (char)(words & 0xff);
+    s[45] = (char)0x80;
+    s.replace(1080, 4, "10CH");
+    s.resize(1084 + 64 * 4 * 10, '\0');
+    s.append(held, '\0');
+    return s;
+}
+
+// A PCM WAV of `dataBytes` of silence at the given format.
+std::string wavOf(unsigned channels, unsigned rate, unsigned bits, unsigned dataBytes)
+{
+    std::string s = "RIFF";
+    put32(s, 36 + dataBytes);
+    s += "WAVEfmt ";
+    put32(s, 16);
+    put16(s, 1);
+    put16(s, channels);
+    put32(s, rate);
+    put32(s, rate * channels * bits / 8);
+    put16(s, channels * bits / 8);
+    put16(s, bits);
+    s += "data";
+    put32(s, dataBytes);
+    s.append(dataBytes, '\0');
+    return s;
+}
+
+// A WAV with one more chunk of `length` bytes (its body, then a pad byte after an odd length)
+// inserted at byte `at`.
+std::string withChunk(const std::string &wav, size_t at, const char *magic, unsigned length)
+{
+    std::string chunk = magic;
+    put32(chunk, length);
+    chunk.append(length + length % 2, 'x');
+    return wav.substr(0, at) + chunk + wav.substr(at);
+}
+
+// A module whose first position's pattern has, on row 0, the effect `first` (effect and
+// argument) in channel 1 and `second` in channel 2; an argument of -1 stands for the song's
+// length, the first position past it.
+std::string withRowEffects(const std::string &module, int firstEffect, int firstArgument, int secondEffect,
+                           int secondArgument)
+{
+    std::string s = module;
+    size_t at = 1084 + (size_t)(unsigned char)s[952] * 64 * 4 * 4;
+    s[at + 2] = (char)((s[at + 2] & 0xf0) | firstEffect);
+    s[at + 3] = (char)(firstArgument < 0 ? s[950] : firstArgument);
+    s[at + 6] = (char)((s[at + 6] & 0xf0) | secondEffect);
+    s[at + 7] = (char)(secondArgument < 0 ? s[950] : secondArgument);
     return s;
 }
 
@@ -792,8 +852,42 @@ TEST(BadSounds, EachKindOfDamageToTheEffectsIsRefusedAndTheGameGoesOnSilently)
         {kFifo, "unreadable: a FIFO"},
         {kDevice, "unreadable: a device"},
         {kLoop, "Too many levels of symbolic links"},
+        // SDL's chunk reader fails on a chunk of no bytes anywhere up to the data, and reads the
+        // pad byte after an odd chunk as the start of the next.
+        {Damage{"an empty LIST chunk first", false, [](const std::string &p) { return withChunk(readyBytes(p), 12, "LIST", 0); }},
+         "empty chunk at byte 12 (SDL's reader fails on it)"},
+        {Damage{"an empty fact chunk first", false, [](const std::string &p) { return withChunk(readyBytes(p), 12, "fact", 0); }},
+         "empty chunk at byte 12 (SDL's reader fails on it)"},
+        {Damage{"an empty JUNK chunk before the data", false,
+                [](const std::string &p) { return withChunk(readyBytes(p), 36, "JUNK", 0); }},
+         "empty chunk at byte 36 (SDL's reader fails on it)"},
+        {Damage{"an empty data chunk", false, [](const std::string &p) { return patched(readyBytes(p).substr(0, 44), 40, 0); }},
+         "empty chunk at byte 36 (SDL's reader fails on it)"},
+        {Damage{"an odd LIST chunk and its pad byte first", false,
+                [](const std::string &p) { return withChunk(readyBytes(p), 12, "LIST", 5); }},
+         "chunk at byte 12 of odd length 5: SDL reads its pad byte as the next chunk"},
+        // The game reads at most 32 MiB of a file; a file beyond that is refused whole.
+        {Damage{"10 GB, sparse, a good header first", false, nullptr,
+                [](const std::string &full) {
+                    std::ofstream(full, std::ios::binary) << wavBytes(1);
+                    if (truncate(full.c_str(), (off_t)10 << 30) != 0)
+                        perror(full.c_str());
+                }},
+         "10737418240 bytes, more than the 32 MiB the game reads of a data file"},
+        // Five seconds at most: SDL_mixer keeps every effect whole, converted to 16-bit stereo.
+        {Damage{"6 s at 4000 Hz, 8-bit mono", false, [](const std::string &) { return wavOf(1, 4000, 8, 24000); }},
+         "sound of 24000 bytes, longer than the 5 s an effect may last (20000 bytes)"},
+        {Damage{"5 s at 96000 Hz, 16-bit stereo, and one frame", false,
+                [](const std::string &) { return wavOf(2, 96000, 16, 1920004); }},
+         "sound of 1920004 bytes, longer than the 5 s an effect may last (1920000 bytes)"},
+        {Damage{"5 s at 96000 Hz, 16-bit stereo (the largest accepted)", false,
+                [](const std::string &) { return wavOf(2, 96000, 16, 1920000); }},
+         nullptr},
+        {Damage{"5 s at 4000 Hz, 8-bit mono", false, [](const std::string &) { return wavOf(1, 4000, 8, 20000); }}, nullptr},
         // Valid neighbours: the rate limits, and a LIST chunk before the format, which SDL skips.
-        {WAV_FIELD("sample rate 4000", 24, 4000, 4), nullptr},
+        // (The game's own effects at 4000 Hz would last longer than an effect may: a second.)
+        {Damage{"sample rate 4000", false, [](const std::string &) { return patched(wavBytes(4000), 24, 4000); }},
+         nullptr},
         {WAV_FIELD("sample rate 96000", 24, 96000, 4), nullptr},
         {Damage{"a LIST chunk before the format", false,
                 [](const std::string &p) {
@@ -901,6 +995,29 @@ TEST(BadSounds, EachKindOfDamageToTheModulesIsRefusedAndPlaysNothing)
         {kFolder, "unreadable: a directory"},
         {kFifo, "unreadable: a FIFO"},
         {kLoop, "Too many levels of symbolic links"},
+        // libmikmod's player reads the order table, at a pattern break, at the position a jump
+        // earlier on the row has set: past its end after a jump past the song (the read out of
+        // bounds seen on the audio thread).
+        {Damage{"a jump past the song, then a break, on one row", false,
+                [](const std::string &p) { return withRowEffects(readyBytes(p), 0xb, -1, 0xd, 0); }},
+         "position 0, row 0: a jump past the song (channel 1) before a pattern break (channel 2)"},
+        // Under "10CH" a sample at volume 0x80 is read as 16-bit: twice the bytes.
+        {Damage{"10 channels, a 16-bit sample of 2000 words, 4000 bytes of it", false,
+                [](const std::string &) { return wideSampleModule(2000, 4000); }},
+         "samples of 8000 bytes, the file has 6560 after its header"},
+        // Valid neighbours: what the player itself keeps inside the song.
+        {Damage{"a jump past the song alone (it ends the song)", false,
+                [](const std::string &p) { return withRowEffects(readyBytes(p), 0xb, -1, 0, 0); }},
+         nullptr},
+        {Damage{"a break past the pattern's rows (the player cuts it to them)", false,
+                [](const std::string &p) { return withRowEffects(readyBytes(p), 0xd, 0x99, 0, 0); }},
+         nullptr},
+        {Damage{"a break, then a jump past the song", false,
+                [](const std::string &p) { return withRowEffects(readyBytes(p), 0xd, 0, 0xb, -1); }},
+         nullptr},
+        {Damage{"10 channels, a 16-bit sample of 2000 words, all 8000 bytes", false,
+                [](const std::string &) { return wideSampleModule(2000, 8000); }},
+         nullptr},
         // Valid neighbours: the smallest module, and the exact length with bytes after it.
         {{"a module of one empty pattern", false, tinySound}, nullptr},
         {Damage{"with bytes after the samples", false, [](const std::string &p) { return readyBytes(p) + "junk"; }},
@@ -943,6 +1060,92 @@ TEST(BadSounds, EachKindOfDamageToTheModulesIsRefusedAndPlaysNothing)
                 out += kIntroLine + lines[0].substr(0, lines[0].size() - 1);
         EXPECT_EQ(run.out, out) << what;
     }
+}
+
+TEST(BadSounds, AnEffectTheMixerRefusesAfterTheCheckIsNamedWithTheMixersReason)
+{
+    // A RIFF header whose length field reads "WAVE": SDL takes it for a header without a length
+    // and reads its chunks from byte 8, whose length is the words "fmt " (500 MB and more), and
+    // the read fails. The check reads the file as RIFF says and passes it.
+    const GameRun &good = goodVisit();
+    ASSERT_EQ(good.status, 0) << good.summary();
+    DataCopy data;
+    for (const char *file : kEffects)
+        data.write(file, readyBytes(file).replace(4, 4, "WAVE"));
+    GameRun run = visit(data.path());
+    report("every effect with WAVE for its RIFF length", run, "SDL_mixer refuses them after the check");
+    EXPECT_EQ(run.status, 0) << run.summary();
+    EXPECT_EQ(run.out, kWrapperLine);
+    std::vector<std::string> lines = linesOf(run.err);
+    ASSERT_EQ(lines.size(), 7u) << shown(run.err);
+    for (size_t i = 0; i < lines.size(); i++)
+        EXPECT_EQ(lines[i], std::string(kEffects[i]) + ": Error reading from datastream\n");
+    std::vector<Record> loads = run.soundCalls("Mix_LoadWAV_RW");
+    ASSERT_EQ(loads.size(), 7u);
+    for (const Record &r : loads)
+        EXPECT_EQ(r.at("result"), "null") << r.at("file");
+    EXPECT_EQ(run.frames, good.frames);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files exchanged behind the game's back
+// ---------------------------------------------------------------------------------------------
+
+TEST(BadData, AFileExchangedRightAfterTheGameOpenedItIsNeverDecodedAndNothingBlocks)
+{
+    // Each data file is exchanged, the moment the game has opened it, for a hostile one (every
+    // effect for one of no channels, which crashed SDL's conversion) or a FIFO (every picture
+    // and module, on which an open blocks), and put back when the game opens the next file: as
+    // a race won each time between the check and a second open of the path. The game decodes
+    // only what it read through its one descriptor: it goes as on the good data.
+    const GameRun &good = goodVisit();
+    ASSERT_EQ(good.status, 0) << good.summary();
+    DataCopy data;
+    std::vector<std::string> files;
+    for (const char *file : kPictures)
+        files.push_back(file);
+    files.push_back(DATA_ICON);
+    files.push_back("gfx/b/background1.bmp");
+    for (const char *file : kMusic)
+        files.push_back(file);
+    std::string list;
+    for (const std::string &f : files) {
+        mkfifo((data.path() + "/" + f + ".swap").c_str(), 0644);
+        list += f + " ";
+    }
+    for (const char *file : kEffects) {
+        data.write(std::string(file) + ".swap", patched(readyBytes(file), 22, 0, 2));
+        files.push_back(file);
+        list += std::string(file) + " ";
+    }
+    RunOptions o;
+    o.dataDir = data.path();
+    o.script = kVisit;
+    std::string log = data.path() + "/swaps.txt";
+    o.env = {std::string("LD_PRELOAD=") + PAX_SWAP_LIB + ":" + PAX_HARNESS_LIB, "PAX_SWAP=" + list,
+             "PAX_SWAP_LOG=" + log};
+    GameRun run = runGame(o);
+    std::ifstream in(log);
+    std::string line, swapped;
+    while (std::getline(in, line))
+        swapped += line + " ";
+    report("every file exchanged for a hostile one or a FIFO once opened", run, "swaps: " + swapped);
+    // Every file the game reads was exchanged (the game music of the visit among the modules).
+    for (const std::string &f : files) {
+        bool read = f.rfind("sound/", 0) != 0 || f.substr(f.size() - 4) == ".wav";
+        for (const Record &r : good.soundCalls("Mix_LoadMUS"))
+            read = read || r.at("file") == f;
+        if (read) {
+            EXPECT_NE(swapped.find(f + " "), std::string::npos) << f << " was not exchanged: " << swapped;
+        }
+    }
+    EXPECT_TRUE(run.exited) << run.summary();
+    EXPECT_EQ(run.status, 0) << run.summary();
+    EXPECT_EQ(run.out, kWrapperLine);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.frames, good.frames);
+    EXPECT_EQ(run.shot("play.bmp").rgb, good.shot("play.bmp").rgb);
+    EXPECT_EQ(run.sounds, good.sounds);
 }
 
 // ---------------------------------------------------------------------------------------------

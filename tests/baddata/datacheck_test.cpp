@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -218,6 +219,24 @@ std::string wavBytes(unsigned channels, unsigned rate, unsigned bits, unsigned d
     return s;
 }
 
+// A WAV with one more chunk of `length` bytes (its body, then a pad byte after an odd length)
+// right after the RIFF header, or right before the data chunk (at byte 36 of wavBytes' files).
+std::string withChunk(const std::string &wav, size_t at, const char *magic, unsigned length)
+{
+    std::string chunk = magic;
+    put32(chunk, length);
+    chunk.append(length + length % 2, 'x');
+    return wav.substr(0, at) + chunk + wav.substr(at);
+}
+std::string withChunkFirst(const std::string &wav, const char *magic, unsigned length)
+{
+    return withChunk(wav, 12, magic, length);
+}
+std::string withChunkBeforeData(const std::string &wav, const char *magic, unsigned length)
+{
+    return withChunk(wav, 36, magic, length);
+}
+
 TEST(EffectCheck, TheLimitsOfTheFormat)
 {
     struct {
@@ -231,10 +250,28 @@ TEST(EffectCheck, TheLimitsOfTheFormat)
         {"3999 Hz", wavBytes(1, 3999, 16, 100), "sample rate 3999 Hz (expected 4000 to 96000)"},
         {"96000 Hz", wavBytes(1, 96000, 16, 100), ""},
         {"96001 Hz", wavBytes(1, 96001, 16, 100), "sample rate 96001 Hz (expected 4000 to 96000)"},
-        {"no sound data", wavBytes(1, 22050, 16, 0), ""},
         {"a LIST chunk first", wavBytes(1, 22050, 16, 100, true), ""},
         {"the data one byte short", wavBytes(1, 22050, 16, 100).substr(0, 143),
          "chunk at byte 36 runs 1 bytes past the end of the file"},
+        // SDL's chunk reader fails on a chunk of no bytes, wherever it is up to the data.
+        {"no sound data", wavBytes(1, 22050, 16, 0), "empty chunk at byte 36 (SDL's reader fails on it)"},
+        {"an empty LIST chunk first", withChunkFirst(wavBytes(1, 22050, 16, 100), "LIST", 0),
+         "empty chunk at byte 12 (SDL's reader fails on it)"},
+        {"an empty chunk after the format", withChunkBeforeData(wavBytes(1, 22050, 16, 100), "JUNK", 0),
+         "empty chunk at byte 36 (SDL's reader fails on it)"},
+        // A chunk of odd length with its pad byte, as RIFF writes it; an odd data chunk is fine.
+        {"an odd LIST chunk and its pad first", withChunkFirst(wavBytes(1, 22050, 16, 100), "LIST", 5),
+         "chunk at byte 12 of odd length 5: SDL reads its pad byte as the next chunk"},
+        {"an odd chunk after the format", withChunkBeforeData(wavBytes(1, 22050, 16, 100), "JUNK", 3),
+         "chunk at byte 36 of odd length 3: SDL reads its pad byte as the next chunk"},
+        {"odd sound data", wavBytes(1, 22050, 8, 101), ""},
+        // Five seconds at most, at any format.
+        {"5 s at 4000 Hz, 8-bit mono", wavBytes(1, 4000, 8, 20000), ""},
+        {"one byte more", wavBytes(1, 4000, 8, 20001),
+         "sound of 20001 bytes, longer than the 5 s an effect may last (20000 bytes)"},
+        {"5 s at 96000 Hz, 16-bit stereo", wavBytes(2, 96000, 16, 1920000), ""},
+        {"one frame more", wavBytes(2, 96000, 16, 1920004),
+         "sound of 1920004 bytes, longer than the 5 s an effect may last (1920000 bytes)"},
     };
     for (auto &c : cases)
         EXPECT_EQ(wavVerdict(c.bytes), c.reason) << c.name;
@@ -289,6 +326,104 @@ TEST(MusicCheck, TheLimitsOfTheFormat)
     EXPECT_EQ(modVerdict(last), "");
     EXPECT_EQ(modVerdict(beyond), "position 5 plays pattern " + std::to_string(held) + ", the file holds " +
                                       std::to_string(held));
+}
+
+} // namespace
+
+namespace {
+
+// A module under the signature `sig` of `patterns` empty patterns of `channels` channels, whose
+// song plays `order`, with one sample of `words` words at `volume` and `held` bytes of it after
+// the patterns.
+std::string moduleBytes(const char *sig, int channels, std::vector<int> order, int patterns, unsigned words = 0,
+                        int volume = 64, size_t held = 0)
+{
+    std::string s(1084, '\0');
+    s[42] = (char)(words >> 8), s[43] = (char)words;
+    s[45] = (char)volume;
+    s[49] = 1;   // a loop of one word: none
+    s[950] = (char)order.size();
+    for (size_t i = 0; i < order.size(); i++)
+        s[952 + i] = (char)order[i];
+    s.replace(1080, 4, sig);
+    s.append((size_t)patterns * 64 * 4 * channels, '\0');
+    s.append(held, '\0');
+    return s;
+}
+
+// Puts an effect on a note of a pattern stored row by row.
+void putEffect(std::string &m, int channels, int pattern, int row, int channel, int effect, int argument)
+{
+    size_t at = 1084 + (size_t)pattern * 64 * 4 * channels + ((size_t)row * channels + channel) * 4;
+    m[at + 2] = (char)effect;
+    m[at + 3] = (char)argument;
+}
+
+TEST(MusicCheck, ARowThatJumpsPastTheSongAndThenBreaksIsRefused)
+{
+    // A song of two positions over patterns 0 and 1; pattern 2 is held but never played.
+    auto song = [](std::initializer_list<std::array<int, 4>> effects) {
+        std::string m = moduleBytes("M.K.", 4, {0, 1, 2}, 3);
+        m[950] = 2;
+        for (auto e : effects)
+            putEffect(m, 4, e[0], 17, e[1], e[2], e[3]);
+        return m;
+    };
+    struct {
+        const char *name;
+        std::string bytes;
+        const char *reason;
+    } cases[] = {
+        {"a jump past the song, then a break", song({{1, 0, 0xb, 2}, {1, 3, 0xd, 0}}),
+         "position 1, row 17: a jump past the song (channel 1) before a pattern break (channel 4)"},
+        {"the same in another pattern", song({{0, 1, 0xb, 0xff}, {0, 2, 0xd, 0x10}}),
+         "position 0, row 17: a jump past the song (channel 2) before a pattern break (channel 3)"},
+        // The player reads the order table at a break from the position it is at: before the
+        // jump, or after one inside the song, that is inside it.
+        {"the break first", song({{1, 0, 0xd, 0}, {1, 3, 0xb, 2}}), ""},
+        {"a jump inside the song, then a break", song({{1, 0, 0xb, 1}, {1, 3, 0xd, 0}}), ""},
+        // Alone, a jump past the song ends it, and a break past the 64 rows is cut to them.
+        {"a jump past the song alone", song({{1, 0, 0xb, 2}}), ""},
+        {"a break past the rows alone", song({{1, 0, 0xd, 0x99}}), ""},
+        {"a break past the rows after a jump inside", song({{0, 0, 0xb, 1}, {0, 1, 0xd, 0x99}}), ""},
+        // A pattern the song never plays is never a danger.
+        {"both in a pattern outside the song", song({{2, 0, 0xb, 9}, {2, 1, 0xd, 0}}), ""},
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(modVerdict(c.bytes), c.reason) << c.name;
+
+    // An 8-channel Startrekker module stores a pattern as two of 4 channels, numbered in twos:
+    // channel 2 is in the first half, channel 6 in the second.
+    // Pattern 2 is the second pair, bytes 2048 to 4095 after the header.
+    std::string dual = moduleBytes("FLT8", 8, {0, 2}, 3);
+    putEffect(dual, 4, 2, 5, 1, 0xb, 7);
+    putEffect(dual, 4, 3, 5, 1, 0xd, 0);
+    EXPECT_EQ(modVerdict(dual), "position 1, row 5: a jump past the song (channel 2) before a pattern break (channel 6)");
+    // With an odd pattern number anywhere it is read as a module of 4 channels.
+    dual[952 + 100] = 1;
+    EXPECT_EQ(modVerdict(dual), "");
+}
+
+TEST(MusicCheck, SixteenBitSamplesAreCountedAtTwoBytesEach)
+{
+    // Under an "NNCH" signature a volume of 0x80 or more marks a 16-bit sample (libmikmod reads
+    // it so); under the others it is an 8-bit one all the same. A file a byte short of the
+    // samples has no room left for its one pattern.
+    const char *shortOfOne = "position 0 plays pattern 0, the file holds 0";
+    struct {
+        const char *sig;
+        int channels, volume;
+        size_t held;
+        const char *reason;
+    } cases[] = {
+        {"10CH", 10, 0x80, 400, ""},       {"10CH", 10, 0x80, 399, shortOfOne},
+        {"10CH", 10, 0x7f, 200, ""},       {"32CH", 32, 0xff, 399, shortOfOne},
+        {"M.K.", 4, 0x80, 200, ""},        {"M.K.", 4, 0x80, 199, shortOfOne},
+        {"8CHN", 8, 0x80, 200, ""},        {"FLT4", 4, 0xc0, 200, ""},
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(modVerdict(moduleBytes(c.sig, c.channels, {0}, 1, 100, c.volume, c.held)), c.reason)
+            << c.sig << " volume " << c.volume << ", " << c.held << " bytes";
 }
 
 } // namespace

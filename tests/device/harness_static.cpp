@@ -30,7 +30,6 @@ void __real_SDL_Delay();
 void __real_SDL_PollEvent();
 void __real_SDL_SetVideoMode();
 void __real_SDL_Flip();
-void __real_SDL_RWFromFile();
 void __real_rand();
 void __real_random();
 void __real_Mix_OpenAudio();
@@ -38,7 +37,7 @@ void __real_Mix_CloseAudio();
 void __real_Mix_LoadWAV_RW();
 void __real_Mix_FreeChunk();
 void __real_Mix_PlayChannelTimed();
-void __real_Mix_LoadMUS();
+void __real_Mix_LoadMUS_RW();
 void __real_Mix_PlayMusic();
 void __real_Mix_HaltMusic();
 void __real_Mix_FreeMusic();
@@ -70,7 +69,6 @@ const Symbol realFunctions[] = {
     {"SDL_PollEvent", __real_SDL_PollEvent},
     {"SDL_SetVideoMode", __real_SDL_SetVideoMode},
     {"SDL_Flip", __real_SDL_Flip},
-    {"SDL_RWFromFile", __real_SDL_RWFromFile},
     {"rand", __real_rand},
     {"random", __real_random},
     {"Mix_OpenAudio", __real_Mix_OpenAudio},
@@ -78,7 +76,7 @@ const Symbol realFunctions[] = {
     {"Mix_LoadWAV_RW", __real_Mix_LoadWAV_RW},
     {"Mix_FreeChunk", __real_Mix_FreeChunk},
     {"Mix_PlayChannelTimed", __real_Mix_PlayChannelTimed},
-    {"Mix_LoadMUS", __real_Mix_LoadMUS},
+    {"Mix_LoadMUS_RW", __real_Mix_LoadMUS_RW},
     {"Mix_PlayMusic", __real_Mix_PlayMusic},
     {"Mix_HaltMusic", __real_Mix_HaltMusic},
     {"Mix_FreeMusic", __real_Mix_FreeMusic},

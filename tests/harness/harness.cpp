@@ -65,8 +65,12 @@
 //                            Mix_OpenAudio, Mix_CloseAudio, Mix_LoadWAV_RW, Mix_FreeChunk,
 //                            Mix_PlayChannelTimed, Mix_LoadMUS, Mix_PlayMusic, Mix_HaltMusic and
 //                            Mix_FreeMusic, with the file name of the effect or music (file=-
-//                            for a null one). A call made by the mixer from inside another
-//                            logged call (Mix_CloseAudio halting the music) carries nested=1.
+//                            for a null one). The game loads a music from the bytes it has read
+//                            (Mix_LoadMUS_RW), logged as call=Mix_LoadMUS, the load of a music
+//                            file; a load is named after the data file the game read last
+//                            (its global dataFileRead). A call made by the mixer from inside
+//                            another logged call (Mix_CloseAudio halting the music) carries
+//                            nested=1.
 //   PAX_MAX_TICKS=ms         virtual time limit (default 600000): beyond it one line goes to
 //                            standard error and the process ends with _exit(124).
 //   PAX_MAX_SECONDS=s        hang guard in real seconds (default 60 times PAX_GUARD_SCALE, 0
@@ -152,11 +156,9 @@ FILE *soundLog;                     // opened at the first mixer call
 bool soundLogging;
 std::mutex soundMutex;
 std::atomic<unsigned long> audioBytesPerSecond;  // of the device the game opened; 0 before
-std::map<const void *, std::string> streamNames;   // SDL_RWops -> file it reads
 std::map<const void *, std::string> chunkNames;    // Mix_Chunk -> effect file
 std::map<const void *, std::string> musicNames;    // Mix_Music -> music file
 thread_local int mixerDepth;                       // logged mixer calls in progress
-thread_local std::string lastFailedOpen;           // the file of the last stream that failed
 
 PaxBotFrameFn botFrame;
 std::string botArg;
@@ -801,14 +803,13 @@ int flipDepth;   // inside SDL's own SDL_Flip, whose update of the screen is no 
 // One frame shown on the real screen: due shots, the trace line, the bot, the frame's cost.
 void frameShown(SDL_Surface *screen)
 {
-    static SDL_RWops *(*realFromFile)(const char *, const char *);
     frames++;
     Uint32 tick = gameNow();
     for (ScriptEntry &e : script) {
         if (e.done || e.action != ACT_SHOT || !isDue(e, tick))
             continue;
         e.done = true;
-        SDL_RWops *out = next(realFromFile, "SDL_RWFromFile")(e.file.c_str(), "wb");
+        SDL_RWops *out = SDL_RWFromFile(e.file.c_str(), "wb");
         if (!out || SDL_SaveBMP_RW(screen, out, 1) != 0)
             die(123, "cannot save shot %s: %s", e.file.c_str(), SDL_GetError());
     }
@@ -899,19 +900,22 @@ extern "C" long random(void)
 // Sound: file streams and the mixer calls
 // ---------------------------------------------------------------------------------------------
 
-// Remembers which file a stream reads, so that an effect loaded from it can be named.
-extern "C" SDL_RWops *SDL_RWFromFile(const char *file, const char *mode)
+namespace {
+
+const char *const *dataFileRead;   // the game's global, looked up at the first load
+bool dataFileReadLooked;
+
+// The data file the game read last, the one a load is made from ("-" before any).
+std::string dataFileName()
 {
-    static SDL_RWops *(*real)(const char *, const char *);
-    SDL_RWops *stream = next(real, "SDL_RWFromFile")(file, mode);
-    if (stream && file) {
-        std::lock_guard<std::mutex> lock(soundMutex);
-        streamNames[stream] = file;
+    if (!dataFileReadLooked) {
+        dataFileRead = (const char *const *)programGlobal("dataFileRead");
+        dataFileReadLooked = true;
     }
-    // A load handed the null stream of a missing file is still logged under that file's name.
-    lastFailedOpen = stream || !file ? "" : file;
-    return stream;
+    return dataFileRead && *dataFileRead ? *dataFileRead : "-";
 }
+
+} // namespace
 
 // Logs the opening of the audio device with the format asked for and the result.
 extern "C" int Mix_OpenAudio(int frequency, Uint16 format, int channels, int chunksize)
@@ -939,19 +943,12 @@ extern "C" void Mix_CloseAudio(void)
     next(real, "Mix_CloseAudio")();
 }
 
-// Loads an effect and names the chunk after the file its stream was opened on.
+// Loads an effect and names the chunk after the data file it was read from.
 extern "C" Mix_Chunk *Mix_LoadWAV_RW(SDL_RWops *src, int freesrc)
 {
     static Mix_Chunk *(*real)(SDL_RWops *, int);
     MixerCall call;
-    std::string name;
-    {
-        std::lock_guard<std::mutex> lock(soundMutex);
-        name = src ? nameOf(streamNames, src) : lastFailedOpen.empty() ? "-" : lastFailedOpen;
-        lastFailedOpen.clear();
-        if (freesrc)
-            streamNames.erase(src);
-    }
+    std::string name = dataFileName();
     Mix_Chunk *chunk = next(real, "Mix_LoadWAV_RW")(src, freesrc);
     std::lock_guard<std::mutex> lock(soundMutex);
     if (chunk)
@@ -985,16 +982,18 @@ extern "C" int Mix_PlayChannelTimed(int channel, Mix_Chunk *chunk, int loops, in
     return result;
 }
 
-// Loads a music and names it after its file; a failed load is logged as null.
-extern "C" Mix_Music *Mix_LoadMUS(const char *file)
+// Loads a music from memory and names it after the data file it was read from; logged as the
+// load of that file, a failed load as null.
+extern "C" Mix_Music *Mix_LoadMUS_RW(SDL_RWops *src)
 {
-    static Mix_Music *(*real)(const char *);
+    static Mix_Music *(*real)(SDL_RWops *);
     MixerCall call;
-    Mix_Music *music = next(real, "Mix_LoadMUS")(file);
+    std::string name = dataFileName();
+    Mix_Music *music = next(real, "Mix_LoadMUS_RW")(src);
     std::lock_guard<std::mutex> lock(soundMutex);
     if (music)
-        musicNames[music] = file ? file : "-";
-    logSound("Mix_LoadMUS", "file=%s result=%s", file ? file : "-", music ? "ok" : "null");
+        musicNames[music] = name;
+    logSound("Mix_LoadMUS", "file=%s result=%s", name.c_str(), music ? "ok" : "null");
     return music;
 }
 

@@ -1,6 +1,7 @@
-// mixer_log.cpp — Mix_PlayChannelTimed and Mix_LoadMUS recorded, then passed on.
+// mixer_log.cpp — Mix_PlayChannelTimed and Mix_LoadMUS_RW recorded, then passed on.
 
 #include "mixer_log.h"
+#include "datacheck.h"
 #include "game.h"
 
 #include <dlfcn.h>
@@ -41,10 +42,11 @@ extern "C" int Mix_PlayChannelTimed(int channel, Mix_Chunk *chunk, int loops, in
     return got;
 }
 
-extern "C" Mix_Music *Mix_LoadMUS(const char *file)
+// The game loads a music from the bytes of the data file it has just read.
+extern "C" Mix_Music *Mix_LoadMUS_RW(SDL_RWops *src)
 {
-    typedef Mix_Music *(*LoadFn)(const char *);
-    static LoadFn real = (LoadFn)dlsym(RTLD_NEXT, "Mix_LoadMUS");
-    music.push_back(file);
-    return real(file);
+    typedef Mix_Music *(*LoadFn)(SDL_RWops *);
+    static LoadFn real = (LoadFn)dlsym(RTLD_NEXT, "Mix_LoadMUS_RW");
+    music.push_back(dataFileRead ? dataFileRead : "-");
+    return real(src);
 }

@@ -1,7 +1,8 @@
 // mixer_log.h — a record of the effects and music the game code in a test binary starts.
 //
-// Link tests/support/mixer_log.cpp into a test binary: Mix_PlayChannelTimed and Mix_LoadMUS
-// are noted and then passed on to SDL_mixer's own.
+// Link tests/support/mixer_log.cpp into a test binary: Mix_PlayChannelTimed and Mix_LoadMUS_RW
+// are noted and then passed on to SDL_mixer's own; a music is noted by the data file its bytes
+// were read from.
 
 #ifndef PAX_MIXER_LOG_H
 #define PAX_MIXER_LOG_H
@@ -20,7 +21,7 @@ struct PlayedEffect {
 const std::vector<PlayedEffect> &playedEffects();
 // How many times effect i of soundEffects was started since the last clear.
 int timesPlayed(int effect);
-// The files given to Mix_LoadMUS since the last clear.
+// The files music was loaded from since the last clear.
 const std::vector<std::string> &loadedMusic();
 
 #endif
