@@ -3,13 +3,9 @@
 // onto the 320x240 16-bit display.
 
 #include "datacheck.h"
+#include "datafiles.h"
 
 #include <cstdlib>
-
-// The pictures of the game, one of each size.
-static const char *const kPaths[] = {"gfx/ravodiduz_16x16.bmp", "gfx/atom.bmp", "gfx/logo.bmp",
-                                     "gfx/text.bmp", "gfx/boss.bmp", "gfx/fire.bmp",
-                                     "gfx/farmgirl.bmp", "gfx/icon.bmp", "gfx/b/background1.bmp"};
 
 // Opens the display once, headless, as the game does.
 static SDL_Surface *display()
@@ -31,8 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const Uint8 *data, size_t size)
     SDL_Surface *screen = display();
     char reason[DATA_REASON_SIZE];
     bool accepted = false;
-    for (const char *path : kPaths)
+    // The pictures of the game, one of each size: the fixed ones, the icon, a background.
+    for (const char *path : DATA_PICTURES)
         accepted = accepted || checkBmp(data, size, pictureSizeOf(path), reason);
+    accepted = accepted || checkBmp(data, size, pictureSizeOf(DATA_ICON), reason) ||
+               checkBmp(data, size, pictureSizeOf(DATA_BACKGROUNDS[0]), reason);
     if (!accepted)
         return 0;
     SDL_Surface *loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(data, (int)size), 1);
