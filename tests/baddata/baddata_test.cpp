@@ -20,6 +20,7 @@
 
 #include "datafiles.h"
 #include "runner.h"
+#include "wav_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,6 @@ std::string readyBytes(const std::string &relativePath)
 }
 
 // Appends a little-endian 16-bit or 32-bit field.
-void put16(std::string &s, unsigned v) { s += (char)(v & 0xff), s += (char)(v >> 8 & 0xff); }
-void put32(std::string &s, unsigned v) { put16(s, v & 0xffff), put16(s, v >> 16); }
 
 // The two headers of an uncompressed or bit-field BMP picture of w x h pixels whose rows of
 // rowBytes start at byte pixelsAt.
@@ -159,35 +158,6 @@ std::string wideSampleModule(unsigned words, size_t held)
     s.resize(1084 + 64 * 4 * 10, '\0');
     s.append(held, '\0');
     return s;
-}
-
-// A PCM WAV of `dataBytes` of silence at the given format.
-std::string wavOf(unsigned channels, unsigned rate, unsigned bits, unsigned dataBytes)
-{
-    std::string s = "RIFF";
-    put32(s, 36 + dataBytes);
-    s += "WAVEfmt ";
-    put32(s, 16);
-    put16(s, 1);
-    put16(s, channels);
-    put32(s, rate);
-    put32(s, rate * channels * bits / 8);
-    put16(s, channels * bits / 8);
-    put16(s, bits);
-    s += "data";
-    put32(s, dataBytes);
-    s.append(dataBytes, '\0');
-    return s;
-}
-
-// A WAV with one more chunk of `length` bytes (its body, then a pad byte after an odd length)
-// inserted at byte `at`.
-std::string withChunk(const std::string &wav, size_t at, const char *magic, unsigned length)
-{
-    std::string chunk = magic;
-    put32(chunk, length);
-    chunk.append(length + length % 2, 'x');
-    return wav.substr(0, at) + chunk + wav.substr(at);
 }
 
 // A module whose first position's pattern has, on row 0, the effect `first` (effect and

@@ -4,6 +4,7 @@
 
 #include "datacheck.h"
 #include "datafiles.h"
+#include "wav_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,6 @@ std::string fileBytes(const std::string &path)
     return all.str();
 }
 
-void put16(std::string &s, unsigned v) { s += (char)(v & 0xff), s += (char)(v >> 8 & 0xff); }
-void put32(std::string &s, unsigned v) { put16(s, v & 0xffff), put16(s, v >> 16); }
 
 // Runs a check over a string's bytes; the reason, or "" when accepted.
 std::string bmpVerdict(const std::string &s, const char *path)
@@ -193,41 +192,6 @@ TEST(PictureCheck, ABackgroundMayBeAnyHeightFromOneScreenToTwenty)
     }
 }
 
-// A PCM WAV with the given format fields and `dataBytes` of silence, a LIST chunk first when
-// asked.
-std::string wavBytes(unsigned channels, unsigned rate, unsigned bits, unsigned dataBytes, bool list = false)
-{
-    std::string s = "RIFF";
-    put32(s, 36 + dataBytes);
-    s += "WAVE";
-    if (list) {
-        s += "LIST";
-        put32(s, 4);
-        s += "INFO";
-    }
-    s += "fmt ";
-    put32(s, 16);
-    put16(s, 1);
-    put16(s, channels);
-    put32(s, rate);
-    put32(s, rate * channels * bits / 8);
-    put16(s, channels * bits / 8);
-    put16(s, bits);
-    s += "data";
-    put32(s, dataBytes);
-    s.append(dataBytes, '\0');
-    return s;
-}
-
-// A WAV with one more chunk of `length` bytes (its body, then a pad byte after an odd length)
-// right after the RIFF header, or right before the data chunk (at byte 36 of wavBytes' files).
-std::string withChunk(const std::string &wav, size_t at, const char *magic, unsigned length)
-{
-    std::string chunk = magic;
-    put32(chunk, length);
-    chunk.append(length + length % 2, 'x');
-    return wav.substr(0, at) + chunk + wav.substr(at);
-}
 std::string withChunkFirst(const std::string &wav, const char *magic, unsigned length)
 {
     return withChunk(wav, 12, magic, length);
@@ -244,33 +208,33 @@ TEST(EffectCheck, TheLimitsOfTheFormat)
         std::string bytes;
         const char *reason;
     } cases[] = {
-        {"mono 16 bits 22050 Hz", wavBytes(1, 22050, 16, 100), ""},
-        {"stereo 8 bits", wavBytes(2, 22050, 8, 100), ""},
-        {"4000 Hz", wavBytes(1, 4000, 16, 100), ""},
-        {"3999 Hz", wavBytes(1, 3999, 16, 100), "sample rate 3999 Hz (expected 4000 to 96000)"},
-        {"96000 Hz", wavBytes(1, 96000, 16, 100), ""},
-        {"96001 Hz", wavBytes(1, 96001, 16, 100), "sample rate 96001 Hz (expected 4000 to 96000)"},
-        {"a LIST chunk first", wavBytes(1, 22050, 16, 100, true), ""},
-        {"the data one byte short", wavBytes(1, 22050, 16, 100).substr(0, 143),
+        {"mono 16 bits 22050 Hz", wavOf(1, 22050, 16, 100), ""},
+        {"stereo 8 bits", wavOf(2, 22050, 8, 100), ""},
+        {"4000 Hz", wavOf(1, 4000, 16, 100), ""},
+        {"3999 Hz", wavOf(1, 3999, 16, 100), "sample rate 3999 Hz (expected 4000 to 96000)"},
+        {"96000 Hz", wavOf(1, 96000, 16, 100), ""},
+        {"96001 Hz", wavOf(1, 96001, 16, 100), "sample rate 96001 Hz (expected 4000 to 96000)"},
+        {"a LIST chunk first", wavOf(1, 22050, 16, 100, true), ""},
+        {"the data one byte short", wavOf(1, 22050, 16, 100).substr(0, 143),
          "chunk at byte 36 runs 1 bytes past the end of the file"},
         // SDL's chunk reader fails on a chunk of no bytes, wherever it is up to the data.
-        {"no sound data", wavBytes(1, 22050, 16, 0), "empty chunk at byte 36 (SDL's reader fails on it)"},
-        {"an empty LIST chunk first", withChunkFirst(wavBytes(1, 22050, 16, 100), "LIST", 0),
+        {"no sound data", wavOf(1, 22050, 16, 0), "empty chunk at byte 36 (SDL's reader fails on it)"},
+        {"an empty LIST chunk first", withChunkFirst(wavOf(1, 22050, 16, 100), "LIST", 0),
          "empty chunk at byte 12 (SDL's reader fails on it)"},
-        {"an empty chunk after the format", withChunkBeforeData(wavBytes(1, 22050, 16, 100), "JUNK", 0),
+        {"an empty chunk after the format", withChunkBeforeData(wavOf(1, 22050, 16, 100), "JUNK", 0),
          "empty chunk at byte 36 (SDL's reader fails on it)"},
         // A chunk of odd length with its pad byte, as RIFF writes it; an odd data chunk is fine.
-        {"an odd LIST chunk and its pad first", withChunkFirst(wavBytes(1, 22050, 16, 100), "LIST", 5),
+        {"an odd LIST chunk and its pad first", withChunkFirst(wavOf(1, 22050, 16, 100), "LIST", 5),
          "chunk at byte 12 of odd length 5: SDL reads its pad byte as the next chunk"},
-        {"an odd chunk after the format", withChunkBeforeData(wavBytes(1, 22050, 16, 100), "JUNK", 3),
+        {"an odd chunk after the format", withChunkBeforeData(wavOf(1, 22050, 16, 100), "JUNK", 3),
          "chunk at byte 36 of odd length 3: SDL reads its pad byte as the next chunk"},
-        {"odd sound data", wavBytes(1, 22050, 8, 101), ""},
+        {"odd sound data", wavOf(1, 22050, 8, 101), ""},
         // Five seconds at most, at any format.
-        {"5 s at 4000 Hz, 8-bit mono", wavBytes(1, 4000, 8, 20000), ""},
-        {"one byte more", wavBytes(1, 4000, 8, 20001),
+        {"5 s at 4000 Hz, 8-bit mono", wavOf(1, 4000, 8, 20000), ""},
+        {"one byte more", wavOf(1, 4000, 8, 20001),
          "sound of 20001 bytes, longer than the 5 s an effect may last (20000 bytes)"},
-        {"5 s at 96000 Hz, 16-bit stereo", wavBytes(2, 96000, 16, 1920000), ""},
-        {"one frame more", wavBytes(2, 96000, 16, 1920004),
+        {"5 s at 96000 Hz, 16-bit stereo", wavOf(2, 96000, 16, 1920000), ""},
+        {"one frame more", wavOf(2, 96000, 16, 1920004),
          "sound of 1920004 bytes, longer than the 5 s an effect may last (1920000 bytes)"},
     };
     for (auto &c : cases)
