@@ -67,7 +67,7 @@ function(pax_handheld_input name step)
 endfunction()
 # What the device's compiler is made of here: the programs built with it for the board are made
 # again when its settings change.
-set(pax_hh_compiler ${pax_hh_gcc} ${CMAKE_BINARY_DIR}/runtime/lib/device.specs)
+set(pax_hh_compiler ${pax_hh_gcc} ${CMAKE_BINARY_DIR}/runtime/lib/gcc-driver)
 
 pax_debian_source(pax_handheld_qemu PACKAGE qemu)
 ExternalProject_Add(pax_handheld_qemu

@@ -98,7 +98,7 @@ set(pax_musl_done ${W}/ep/stamp/pax_device_musl-done pax_device_musl)
 
 # A specs file for the cross compiler: musl's headers and start files, the runtime's libraries
 # only (never the build machine's), and every program linked static.
-configure_file(${S}/platform/device/device.specs.in ${RT}/lib/device.specs @ONLY)
+configure_file(${S}/platform/device/gcc-driver.in ${RT}/lib/gcc-driver @ONLY)
 # C++ is compiled without exceptions or run-time type information, with the C driver, so that
 # no C++ library is linked.
 foreach(compiler mipsel-device-gcc mipsel-device-g++)
@@ -178,7 +178,7 @@ file(WRITE ${pax_libgcc_obj}/libgcc_tm.h "")
 set(pax_libgcc_flags -fno-pie -O2 -g -DIN_LIBGCC2 -fbuilding-libgcc -fno-stack-protector
   -Dinhibit_libc -fvisibility=hidden -DHIDE_EXPORTS -I${pax_libgcc_obj} -I${pax_gcc}/libgcc
   -I${pax_gcc}/libgcc/config/mips -I${pax_gcc}/gcc -I${pax_gcc}/include)
-set(pax_compiler_ready ${pax_musl_done} ${W}/kernel-headers.stamp ${RT}/lib/device.specs ${pax_dcc})
+set(pax_compiler_ready ${pax_musl_done} ${W}/kernel-headers.stamp ${RT}/lib/gcc-driver ${pax_dcc})
 set(pax_libgcc_objects "")
 foreach(f ${pax_libgcc2_funcs} ${pax_softfp_funcs})
   if(f MATCHES "^_")
