@@ -16,17 +16,17 @@
   const tap = Module.paxAudioTap = { blocks: 0, loud: 0, peak: 0, node: "" };
   // The blocks queued on the audio thread: two of SDL's blocks, about 90 ms at the game's rate.
   const ahead = 2;
-  let spec = null;   // { freq, channels, samples } as the driver opened it
+  let opened = null;   // { freq, channels, samples } as the driver opened it
   let audio = null;  // { context, node }
   let gesture = false;
 
-  // The game's next block as floats, channels interleaved, for a player of the spec it was
+  // The game's next block as floats, channels interleaved, for a player of the format it was
   // made for; silence once the program ended. Null when the sound was closed meanwhile (a
   // worklet's request may still be on its way).
   function pull(made) {
-    if (spec !== made)
+    if (opened !== made)
       return null;
-    const length = spec.samples * spec.channels;
+    const length = opened.samples * opened.channels;
     const floats = new Float32Array(length);
     const block = Module.paxRunning ? Module._pax_web_audio_pull() : 0;
     let peak = 0;
@@ -45,8 +45,8 @@
   }
 
   function scriptProcessor(context) {
-    const made = spec, channels = spec.channels;
-    const node = context.createScriptProcessor(spec.samples, 0, channels);
+    const made = opened, channels = opened.channels;
+    const node = context.createScriptProcessor(opened.samples, 0, channels);
     node.onaudioprocess = (event) => {
       const out = event.outputBuffer, floats = pull(made);
       for (let c = 0; c < channels; c++) {
@@ -66,10 +66,10 @@
     const url = source ? "data:text/javascript," + encodeURIComponent(source) : "audio-worklet.js";
     await context.audioWorklet.addModule(url);
     const node = new AudioWorkletNode(context, "pax-sound", {
-      numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [spec.channels],
+      numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [opened.channels],
       processorOptions: { ahead },
     });
-    const made = spec;
+    const made = opened;
     node.port.onmessage = () => {
       const floats = pull(made);
       if (floats)
@@ -81,13 +81,13 @@
 
   async function begin() {
     const AudioContext = window.AudioContext || window.webkitAudioContext;
-    if (!AudioContext || !spec || audio)
+    if (!AudioContext || !opened || audio)
       return;
     let context;
     try {
-      context = new AudioContext({ sampleRate: spec.freq });
+      context = new AudioContext({ sampleRate: opened.freq });
     } catch (e) {
-      console.log("no sound: the browser plays no " + spec.freq + " Hz (" + e.message + ")");
+      console.log("no sound: the browser plays no " + opened.freq + " Hz (" + e.message + ")");
       return;
     }
     audio = { context, node: null };
@@ -128,7 +128,7 @@
   Module.paxAudioOpen = (freq, channels, samples) => {
     if (!(window.AudioContext || window.webkitAudioContext))
       return 0;
-    spec = { freq, channels, samples };
+    opened = { freq, channels, samples };
     if (gesture || (navigator.userActivation && navigator.userActivation.hasBeenActive))
       begin();
     return 1;
@@ -141,6 +141,6 @@
       audio.context.close();
     }
     audio = null;
-    spec = null;
+    opened = null;
   };
 })();
