@@ -1057,7 +1057,9 @@ async function checkHidden() {
     const r = await hide(live, 10000);
     await sleep(500);
     const frames = await traceOf(live);
-    const gap = frames.findIndex((f, i) => i > 0 && Number(f.tick) - Number(frames[i - 1].tick) > 500);
+    // A clock that ran on while hidden jumps by the 10 s at the first frame after; half of that
+    // tells it from any stall of a loaded machine, which no verdict may depend on.
+    const gap = frames.findIndex((f, i) => i > 0 && Number(f.tick) - Number(frames[i - 1].tick) > 5000);
     const steps = frames.slice(r.before.trace - 5, r.after.trace + 5).map((f, i, a) => i ? Number(f.tick) - Number(a[i - 1].tick) : 0);
     const cpu = (r.after.metrics.TaskDuration - r.before.metrics.TaskDuration) * 1000;
     const script_ = (r.after.metrics.ScriptDuration - r.before.metrics.ScriptDuration) * 1000;
