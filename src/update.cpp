@@ -199,6 +199,34 @@ struct FillRecord {
     Uint16 revealColour;
 };
 
+// Paints down a run from p while the four pixels from p - From (two aligned words) stay as they
+// are beside p, and at most to `last`, the column's pixel on row 239; returns the last pixel
+// painted. A pointer walk two rows a turn, so that a row costs a store and two loads and
+// compares, and the pair one add and one compare with its end.
+template <long From> static inline Uint16 *paintRunInWords(Uint16 *p, Uint16 *last, Uint16 newColour)
+{
+    const Uint32 aroundLeft = twoAlignedPixels(p - From), aroundRight = twoAlignedPixels(p - From + 2);
+    auto same = [&](const Uint16 *q) {
+        return twoAlignedPixels(q - From) == aroundLeft && twoAlignedPixels(q - From + 2) == aroundRight;
+    };
+    *p = newColour;
+    Uint16 *const pairsEnd = p + 640 * ((last - p) / 640);
+    while (p != pairsEnd) {
+        if (!same(p + 320))
+            return p;
+        p[320] = newColour;
+        if (!same(p + 640))
+            return p + 320;
+        p[640] = newColour;
+        p += 640;
+    }
+    if (p != last && same(p + 320)) {
+        p += 320;
+        *p = newColour;
+    }
+    return p;
+}
+
 template <bool AlignedWords, bool Recording>
 __attribute__((noinline)) static int fillFromStack(Uint16 newColour, Uint16 oldColour, FillRecord *rec);
 
@@ -288,13 +316,11 @@ static int fillFromStack(Uint16 newColour, Uint16 oldColour, FillRecord *rec)
                     // The four pixels read start on a 4-byte boundary: from the left neighbour,
                     // or from the pixel left of it where the left neighbour is not on one.
                     // Either window holds both neighbours and the run's pixel.
-                    const long from = ((uintptr_t)(p - 1) & 2) ? 2 : 1;
-                    const Uint32 aroundLeft = twoAlignedPixels(p - from), aroundRight = twoAlignedPixels(p - from + 2);
-                    do {
-                        end[k] = newc;
-                        k += 320;
-                    } while (k < 0 && twoAlignedPixels(end + k - from) == aroundLeft &&
-                             twoAlignedPixels(end + k - from + 2) == aroundRight);
+                    // Each window has its own loop, so that its words are read at fixed offsets
+                    // from the pointer.
+                    Uint16 *const last = end - 320 + cx;
+                    k = (((uintptr_t)(p - 1) & 2) ? paintRunInWords<2>(end + k, last, newc)
+                                                  : paintRunInWords<1>(end + k, last, newc)) - end + 320;
                 } else {
                     const Uint64 around = fourPixels(p - 1);
                     do {
@@ -372,13 +398,19 @@ static void repaintRuns(const FillRecord &side, Uint16 colour)
 {
     Uint16 *const field = pixels;
     for (int i = 0; i < side.numRuns; i++) {
-        Uint16 *p = field + (side.runs[i] >> 8);
-        Uint16 *const last = p + 320 * (side.runs[i] & 255);
-        for (;;) {
+        const Uint32 run = side.runs[i];
+        Uint16 *p = field + (run >> 8);
+        Uint16 *const last = p + 320 * (run & 255);
+        // One pixel alone when the run is even, then the rest two a turn.
+        if (run & 1) {
             *p = colour;
-            if (p == last)
-                break;
             p += 320;
+        }
+        *p = colour;
+        while (p != last) {
+            p[320] = colour;
+            p[640] = colour;
+            p += 640;
         }
     }
 }
