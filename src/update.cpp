@@ -401,8 +401,8 @@ static void repaintRuns(const FillRecord &side, Uint16 colour)
         const Uint32 run = side.runs[i];
         Uint16 *p = field + (run >> 8);
         Uint16 *const last = p + 320 * (run & 255);
-        // One pixel alone when the run is even, then the rest two a turn.
-        if (run & 1) {
+        // As many pixels alone as make the rest a multiple of four, then four a turn.
+        for (Uint32 alone = run & 3; alone > 0; alone--) {
             *p = colour;
             p += 320;
         }
@@ -410,7 +410,9 @@ static void repaintRuns(const FillRecord &side, Uint16 colour)
         while (p != last) {
             p[320] = colour;
             p[640] = colour;
-            p += 640;
+            p[960] = colour;
+            p[1280] = colour;
+            p += 1280;
         }
     }
 }
