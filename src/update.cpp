@@ -373,7 +373,8 @@ static int fillFromStack(Uint16 newColour, Uint16 oldColour, FillRecord *rec)
         // A push was refused: the pixel in hand is painted (the edge columns have painted it
         // already), the stack keeps what it holds, and the fill reports 0.
         // A claim's fills never get here: each starts on an emptied stack, and a pixel is
-        // pushed at most once from each of its two neighbouring columns' runs.
+        // pushed at most once from each of its two neighbouring columns' runs, so a fill needs
+        // at most 1 + 2 x 76800 entries.
         end[k] = newc;
         stackPointer = sp;
         return 0;
@@ -447,14 +448,14 @@ void Fill(int x, int y, int dx, int dy)
     int ax = x - dx - dy, ay = y - dy - dx;
     int bx = x - dx + dy, by = y - dy + dx;
 
-    Uint16 marker = 0;
-    while (marker == colour_hide || marker == colour_reveal || marker == colour_track)
-        marker++;
     if (colour_hide == colour_reveal) {
         // Then every fill is refused (its colours are equal) and a claim only recounts.
         IncPercent(0);
         return;
     }
+    Uint16 marker = 0;
+    while (marker == colour_hide || marker == colour_reveal || marker == colour_track)
+        marker++;
 
     FillRecord sideA = {claimRuns, 0, false, colour_reveal};
     int countA = 0;
