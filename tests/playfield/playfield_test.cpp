@@ -813,9 +813,10 @@ TEST(AreaClaim, MatchesThePlainClaimOnRandomFields)
                         const int *s = steps[pick(4)];
                         dx = s[0];
                         dy = s[1];
-                        const int where = pick(4);
-                        x = where == 1 ? 319 * pick(2) : pick(320);
-                        y = where == 2 ? 239 * pick(2) : pick(240);
+                        // Anywhere, on the edge columns or rows, or one in, so that a seed is on them.
+                        const int where = pick(5);
+                        x = where == 1 ? 319 * pick(2) : where == 3 ? 1 + 317 * pick(2) : pick(320);
+                        y = where == 2 ? 239 * pick(2) : where == 4 ? 1 + 237 * pick(2) : pick(240);
                     }
                     const std::string what = std::string(colours.what) + (aligned ? ", words" : ", 64 bits") +
                                              (misaligned ? ", field off a word" : "") + ", round " +
