@@ -6,8 +6,9 @@
 //                      between revealing it and hiding it again, so each one is one fill
 //   OpenCvFloodFill    cv::floodFill (4-connected) of the same region on the same field,
 //                      converted once to an 8-bit image, alternating the same way
-//   WorstClaim         Fill(160, 100, 0, 1): both sides revealed, the left one turned back;
-//                      the field is restored between iterations outside the timing
+//   WorstClaim         Fill(160, 100, 0, 1): both sides measured by a fill each, the right one
+//                      kept, the left one turned back from the fills' record; the field is
+//                      restored between iterations outside the timing
 //   PlainPass          a compare-and-write of all 76800 pixels, the memory-bound reference
 //
 // After the table a summary prints the time per fill, the ratio to OpenCV (the goal is at most
@@ -89,7 +90,7 @@ static void OpenCvFloodFill(benchmark::State &state)
 BENCHMARK(OpenCvFloodFill)->Unit(benchmark::kMicrosecond);
 #endif
 
-// The claim that fills the most: three fills over 113288 pixels.
+// The claim that fills the most: two fills over 75446 pixels, each repainted once.
 static void WorstClaim(benchmark::State &state)
 {
     long wrong = 0;

@@ -2,8 +2,9 @@
 //
 // The field is a track border with a track line down column 160, hidden elsewhere: the trail's
 // last step down column 160 leaves 37842 hidden pixels on the left and 37604 on the right. Fill
-// then reveals both sides and turns the left one back, three fills over 113288 pixels. Only the
-// Fill call is meant to be counted: run it as
+// then measures both sides, two fills over 75446 pixels, keeps the right one and turns the left
+// one back, repainting each side once from the runs its fill recorded. Only the Fill call is
+// meant to be counted: run it as
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='Fill*' fill_instructions
 // (the fill_callgrind build target does exactly that and prints the count). Natively it runs the
 // claim once and checks its result, which the count is meaningless without.

@@ -188,9 +188,50 @@ static inline Uint32 twoAlignedPixels(const Uint16 *p)
 // were last examined, the neighbours hold the same colours, no flag changes and nothing is
 // pushed, so the row costs a store, an add, a test and two compares. Columns 0, 318 and 319,
 // where the four would reach past the pixel memory, take the plain per-pixel tests.
-template <bool AlignedWords> __attribute__((noinline)) static int fillFromStack(Uint16 newColour, Uint16 oldColour);
+//
+// A claim's measuring fill (Recording) also writes down every run it paints, for the claim to
+// repaint them later without a search, and notes whether any pixel beside the region (above or
+// below a run, left or right of one) holds `revealColour`.
+struct FillRecord {
+    Uint32 *runs;        // one entry a run: its first pixel's index * 256 + its length - 1
+    int numRuns;
+    bool touchesReveal;  // a pixel of revealColour borders the painted region
+    Uint16 revealColour;
+};
 
-int floodFillScanlineStack(int x, int y, Uint16 newColour, Uint16 oldColour)
+// Paints down a run from p while the four pixels from p - From (two aligned words) stay as they
+// are beside p, and at most to `last`, the column's pixel on row 239; returns the last pixel
+// painted. A pointer walk two rows a turn, so that a row costs a store and two loads and
+// compares, and the pair one add and one compare with its end.
+template <long From> static inline Uint16 *paintRunInWords(Uint16 *p, Uint16 *last, Uint16 newColour)
+{
+    const Uint32 aroundLeft = twoAlignedPixels(p - From), aroundRight = twoAlignedPixels(p - From + 2);
+    auto same = [&](const Uint16 *q) {
+        return twoAlignedPixels(q - From) == aroundLeft && twoAlignedPixels(q - From + 2) == aroundRight;
+    };
+    *p = newColour;
+    Uint16 *const pairsEnd = p + 640 * ((last - p) / 640);
+    while (p != pairsEnd) {
+        if (!same(p + 320))
+            return p;
+        p[320] = newColour;
+        if (!same(p + 640))
+            return p + 320;
+        p[640] = newColour;
+        p += 640;
+    }
+    if (p != last && same(p + 320)) {
+        p += 320;
+        *p = newColour;
+    }
+    return p;
+}
+
+template <bool AlignedWords, bool Recording>
+__attribute__((noinline)) static int fillFromStack(Uint16 newColour, Uint16 oldColour, FillRecord *rec);
+
+// The seed on an emptied stack and the loop for the field's alignment; 0 when nothing is filled.
+static int fillRegion(int x, int y, Uint16 newColour, Uint16 oldColour, FillRecord *rec)
 {
     if (newColour == oldColour)
         return 0;
@@ -199,14 +240,23 @@ int floodFillScanlineStack(int x, int y, Uint16 newColour, Uint16 oldColour)
     if (!push(x, y))
         return 0;
     // Rows are 640 bytes, so a column's pixels share their place within a 4-byte word.
-    if (fillInAlignedWords && ((uintptr_t)pixels & 3) == 0)
-        return fillFromStack<true>(newColour, oldColour);
-    return fillFromStack<false>(newColour, oldColour);
+    const bool aligned = fillInAlignedWords && ((uintptr_t)pixels & 3) == 0;
+    if (rec)
+        return aligned ? fillFromStack<true, true>(newColour, oldColour, rec)
+                       : fillFromStack<false, true>(newColour, oldColour, rec);
+    return aligned ? fillFromStack<true, false>(newColour, oldColour, nullptr)
+                   : fillFromStack<false, false>(newColour, oldColour, nullptr);
+}
+
+int floodFillScanlineStack(int x, int y, Uint16 newColour, Uint16 oldColour)
+{
+    return fillRegion(x, y, newColour, oldColour, nullptr);
 }
 
 // The fill's loop from the seed on the stack, compiled once for each way of reading a run's
-// neighbours, so that neither way's loop pays for the other's.
-template <bool AlignedWords> static int fillFromStack(Uint16 newColour, Uint16 oldColour)
+// neighbours and with or without the record, so that no loop pays for another's work.
+template <bool AlignedWords, bool Recording>
+static int fillFromStack(Uint16 newColour, Uint16 oldColour, FillRecord *rec)
 {
     // The hot loop keeps everything in locals: the field, the colours and the stack top.
     // `end` is one past the last pixel; a pixel index i is used as k = i - 76800, negative inside.
@@ -215,6 +265,9 @@ template <bool AlignedWords> static int fillFromStack(Uint16 newColour, Uint16 o
     int *const st = stack;
     int sp = stackPointer;
     int count = 0;
+    const Uint16 revc = Recording ? rec->revealColour : 0;
+    bool touches = false;
+    int numRuns = 0;
 
     while (sp > 0) {
         const unsigned v = (unsigned)st[sp--];
@@ -231,6 +284,8 @@ template <bool AlignedWords> static int fillFromStack(Uint16 newColour, Uint16 o
                 continue;
         }
         const long first = k;
+        if (Recording && k >= 320 - 240 * 320)
+            touches |= end[k - 320] == revc;
         const int leftBase = (cx - 1) * 240, rightBase = (cx + 1) * 240;
         bool left = false, right = false;
 
@@ -239,6 +294,8 @@ template <bool AlignedWords> static int fillFromStack(Uint16 newColour, Uint16 o
                 // The neighbours changed colour (or this is the run's first pixel): test them.
                 const Uint16 *p = end + k;
                 const bool l = p[-1] == oldc, r = p[1] == oldc;
+                if (Recording)
+                    touches |= (p[-1] == revc) | (p[1] == revc);
                 if ((l && !left) || (r && !right)) {
                     const int row = (int)((k + 240 * 320) / 320);
                     // A neighbouring stretch gets one entry, for its topmost pixel beside the run.
@@ -259,13 +316,11 @@ template <bool AlignedWords> static int fillFromStack(Uint16 newColour, Uint16 o
                     // The four pixels read start on a 4-byte boundary: from the left neighbour,
                     // or from the pixel left of it where the left neighbour is not on one.
                     // Either window holds both neighbours and the run's pixel.
-                    const long from = ((uintptr_t)(p - 1) & 2) ? 2 : 1;
-                    const Uint32 aroundLeft = twoAlignedPixels(p - from), aroundRight = twoAlignedPixels(p - from + 2);
-                    do {
-                        end[k] = newc;
-                        k += 320;
-                    } while (k < 0 && twoAlignedPixels(end + k - from) == aroundLeft &&
-                             twoAlignedPixels(end + k - from + 2) == aroundRight);
+                    // Each window has its own loop, so that its words are read at fixed offsets
+                    // from the pointer.
+                    Uint16 *const last = end - 320 + cx;
+                    k = (((uintptr_t)(p - 1) & 2) ? paintRunInWords<2>(end + k, last, newc)
+                                                  : paintRunInWords<1>(end + k, last, newc)) - end + 320;
                 } else {
                     const Uint64 around = fourPixels(p - 1);
                     do {
@@ -282,6 +337,8 @@ template <bool AlignedWords> static int fillFromStack(Uint16 newColour, Uint16 o
                 end[k] = newc;
                 const int row = (int)((k + 240 * 320) / 320);
                 if (hasLeft) {
+                    if (Recording)
+                        touches |= end[k - 1] == revc;
                     const bool old = end[k - 1] == oldc;
                     if (old && !left) {
                         if (sp >= STACK_SIZE - 1)
@@ -291,6 +348,8 @@ template <bool AlignedWords> static int fillFromStack(Uint16 newColour, Uint16 o
                     left = old;
                 }
                 if (hasRight) {
+                    if (Recording)
+                        touches |= end[k + 1] == revc;
                     const bool old = end[k + 1] == oldc;
                     if (old && !right) {
                         if (sp >= STACK_SIZE - 1)
@@ -303,16 +362,28 @@ template <bool AlignedWords> static int fillFromStack(Uint16 newColour, Uint16 o
             } while (k < 0 && end[k] == oldc);
         }
         count += (int)((k - first) / 320);
+        if (Recording) {
+            if (k < 0)
+                touches |= end[k] == revc;
+            rec->runs[numRuns++] = (Uint32)(first + 240 * 320) * 256 + (Uint32)((k - first) / 320 - 1);
+        }
         continue;
 
     full:
         // A push was refused: the pixel in hand is painted (the edge columns have painted it
         // already), the stack keeps what it holds, and the fill reports 0.
+        // A claim's fills never get here: each starts on an emptied stack, and a pixel is
+        // pushed at most once from each of its two neighbouring columns' runs, so a fill needs
+        // at most 1 + 2 x 76800 entries.
         end[k] = newc;
         stackPointer = sp;
         return 0;
     }
     stackPointer = sp;
+    if (Recording) {
+        rec->numRuns = numRuns;
+        rec->touchesReveal = touches;
+    }
     return count;
 }
 
@@ -320,33 +391,95 @@ template <bool AlignedWords> static int fillFromStack(Uint16 newColour, Uint16 o
 // Area claim: a closed trail keeps the smaller of the two regions beside its last pixel.
 // ---------------------------------------------------------------------------------------------
 
+// The runs of a claim's two sides: they paint disjoint pixels, so together at most one a pixel.
+static Uint32 claimRuns[240 * 320];
+
+// Paints every pixel of the recorded runs with colour.
+static void repaintRuns(const FillRecord &side, Uint16 colour)
+{
+    Uint16 *const field = pixels;
+    for (int i = 0; i < side.numRuns; i++) {
+        const Uint32 run = side.runs[i];
+        Uint16 *p = field + (run >> 8);
+        Uint16 *const last = p + 320 * (run & 255);
+        // As many pixels alone as make the rest a multiple of four, then four a turn.
+        for (Uint32 alone = run & 3; alone > 0; alone--) {
+            *p = colour;
+            p += 320;
+        }
+        *p = colour;
+        while (p != last) {
+            p[320] = colour;
+            p[640] = colour;
+            p[960] = colour;
+            p[1280] = colour;
+            p += 1280;
+        }
+    }
+}
+
+// Turns a measured side back to hidden, leaving what the plain second fill from its seed would.
+// That fill repaints the revealed region 4-connected to the seed: the side itself, and beyond it
+// only through a revealed pixel bordering the side (the other side never borders it, or the two
+// would be one region). With no such pixel the recorded runs are the whole of it; with one, the
+// side is revealed as the plain claim has it and the plain fill runs.
+static void turnBack(const FillRecord &side, int x, int y)
+{
+    if (!side.touchesReveal) {
+        repaintRuns(side, colour_hide);
+        return;
+    }
+    repaintRuns(side, colour_reveal);
+    floodFillScanlineStack(x, y, colour_hide, colour_reveal);
+}
+
 // Claims the smaller side across the closing step (dx, dy) that ended on (x, y). The seeds are
 // the last trail pixel's neighbours across the step; a tie goes to side B.
+//
+// Plainly: side A is filled (hidden to revealed, counted), seed B is looked at only then (A's
+// fill may just have revealed it), side B is filled, and the larger side is turned back by a
+// second fill from its seed. Here both sides are first painted a marker, a colour that is none
+// of the playfield's three, and their runs recorded: the fills stop at the same pixels (neither
+// colour is hidden), seed B is hidden in the same cases, and a pixel still revealed beside a side
+// is one the plain second fill could reach through. The kept side and a side turned back are
+// then repainted from the record, and the plain fill runs only where that pixel was seen.
 void Fill(int x, int y, int dx, int dy)
 {
     int ax = x - dx - dy, ay = y - dy - dx;
     int bx = x - dx + dy, by = y - dy + dx;
 
+    if (colour_hide == colour_reveal) {
+        // Then every fill is refused (its colours are equal) and a claim only recounts.
+        IncPercent(0);
+        return;
+    }
+    Uint16 marker = 0;
+    while (marker == colour_hide || marker == colour_reveal || marker == colour_track)
+        marker++;
+
+    FillRecord sideA = {claimRuns, 0, false, colour_reveal};
     int countA = 0;
     if (colourCheck(ax, ay, colour_hide))
-        countA = floodFillScanlineStack(ax, ay, colour_reveal, colour_hide);
+        countA = fillRegion(ax, ay, marker, colour_hide, &sideA);
 
-    // Seed B is looked at only now: side A's fill may just have revealed it.
     if (!colourCheck(bx, by, colour_hide)) {
         IncPercent(0);
         if (countA > 0)
-            floodFillScanlineStack(ax, ay, colour_hide, colour_reveal);
+            turnBack(sideA, ax, ay);
         return;
     }
-    int countB = floodFillScanlineStack(bx, by, colour_reveal, colour_hide);
+    FillRecord sideB = {claimRuns + sideA.numRuns, 0, false, colour_reveal};
+    int countB = fillRegion(bx, by, marker, colour_hide, &sideB);
 
     if (countA < countB) {
         IncPercent(countA);
-        floodFillScanlineStack(bx, by, colour_hide, colour_reveal);
+        repaintRuns(sideA, colour_reveal);
+        turnBack(sideB, bx, by);
     } else {
         IncPercent(countB);
+        repaintRuns(sideB, colour_reveal);
         if (countA > 0)
-            floodFillScanlineStack(ax, ay, colour_hide, colour_reveal);
+            turnBack(sideA, ax, ay);
     }
 }
 

@@ -601,3 +601,290 @@ TEST(AreaClaim, ASeedOffTheFieldIsNotReadAndClaimsNothing)
         EXPECT_TRUE(guard.intact()) << c.what;
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Area claim against a plain reference
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The claim written straight from its rules on a copy of the field: a per-pixel 4-connected
+// flood with a queue of its own, and the claim's steps one after the other.
+struct PlainClaim {
+    std::vector<Uint16> field;
+    int numPixelFill, stackPointer;
+
+    // Repaints the region of oldc around (x, y), the seed being of oldc; the fill's stack is
+    // emptied. Equal colours change nothing and leave the stack alone.
+    int flood(int x, int y, Uint16 newc, Uint16 oldc)
+    {
+        if (newc == oldc)
+            return 0;
+        stackPointer = 0;
+        EXPECT_EQ(field[y * 320 + x], oldc) << "a claim seeds only on the colour it repaints";
+        std::deque<int> todo = {y * 320 + x};
+        field[y * 320 + x] = newc;
+        int count = 0;
+        while (!todo.empty()) {
+            int i = todo.front();
+            todo.pop_front();
+            count++;
+            int cx = i % 320, cy = i / 320;
+            const int nx[4] = {cx - 1, cx + 1, cx, cx}, ny[4] = {cy, cy, cy - 1, cy + 1};
+            for (int k = 0; k < 4; k++) {
+                int j = ny[k] * 320 + nx[k];
+                if (nx[k] >= 0 && nx[k] <= 319 && ny[k] >= 0 && ny[k] <= 239 && field[j] == oldc) {
+                    field[j] = newc;
+                    todo.push_back(j);
+                }
+            }
+        }
+        return count;
+    }
+    bool hidden(int x, int y) const
+    {
+        return x >= 0 && x <= 319 && y >= 0 && y <= 239 && field[y * 320 + x] == colour_hide;
+    }
+    void claim(int x, int y, int dx, int dy)
+    {
+        const int ax = x - dx - dy, ay = y - dy - dx, bx = x - dx + dy, by = y - dy + dx;
+        // 1. Side A is filled when its seed is hidden.
+        int countA = hidden(ax, ay) ? flood(ax, ay, colour_reveal, colour_hide) : 0;
+        // 2. Seed B is looked at after that fill; not hidden: nothing claimed, A turned back.
+        if (!hidden(bx, by)) {
+            if (countA > 0)
+                flood(ax, ay, colour_hide, colour_reveal);
+            return;
+        }
+        // 3. Side B is filled.
+        int countB = flood(bx, by, colour_reveal, colour_hide);
+        // 4. The smaller side is counted, a tie going to B; 5. the other is turned back.
+        if (countA < countB) {
+            numPixelFill += countA;
+            flood(bx, by, colour_hide, colour_reveal);
+        } else {
+            numPixelFill += countB;
+            if (countA > 0)
+                flood(ax, ay, colour_hide, colour_reveal);
+        }
+    }
+};
+
+// Claims (x, y, dx, dy) on the present field with Fill and with the plain claim, and compares
+// the whole field, the count, the percentage and the stack pointer.
+void expectPlainClaim(int x, int y, int dx, int dy, const std::string &what)
+{
+    PlainClaim plain = {snapshot(), numPixelFill, stackPointer};
+    plain.claim(x, y, dx, dy);
+    Fill(x, y, dx, dy);
+    const std::string at = what + " at (" + std::to_string(x) + ", " + std::to_string(y) + ") step (" +
+                           std::to_string(dx) + ", " + std::to_string(dy) + ")";
+    ASSERT_TRUE(snapshot() == plain.field) << at;
+    ASSERT_EQ(numPixelFill, plain.numPixelFill) << at;
+    ASSERT_EQ(percent, plain.numPixelFill / 768) << at;
+    ASSERT_EQ(stackPointer, plain.stackPointer) << at;
+}
+
+void fillRect(int x0, int y0, int x1, int y1, Uint16 colour)
+{
+    for (int y = std::max(y0, 0); y <= std::min(y1, 239); y++)
+        for (int x = std::max(x0, 0); x <= std::min(x1, 319); x++)
+            put_pixel16(x, y, colour);
+}
+
+// A random field: rectangles and walks of track, revealed patches (walled or touching hidden
+// pixels directly), stray revealed pixels and stray values of no playfield colour, then a
+// trail left on the stack.
+void randomField(std::mt19937 &rng)
+{
+    auto pick = [&](int n) { return (int)(rng() % (unsigned)n); };
+    fillField(colour_hide);
+    for (int n = pick(6); n > 0; n--) {
+        int x0 = pick(330) - 5, y0 = pick(250) - 5;
+        int x1 = x0 + pick(200), y1 = y0 + pick(160);
+        for (int x = x0; x <= x1; x++)
+            for (int y : {y0, y1})
+                if (x >= 0 && x <= 319 && y >= 0 && y <= 239)
+                    put_pixel16(x, y, colour_track);
+        for (int y = y0; y <= y1; y++)
+            for (int x : {x0, x1})
+                if (x >= 0 && x <= 319 && y >= 0 && y <= 239)
+                    put_pixel16(x, y, colour_track);
+    }
+    for (int n = pick(4); n > 0; n--) {
+        int x = pick(320), y = pick(240);
+        for (int steps = pick(3000); steps > 0; steps--) {
+            put_pixel16(x, y, colour_track);
+            int d = pick(4);
+            x = std::min(319, std::max(0, x + (d == 0) - (d == 1)));
+            y = std::min(239, std::max(0, y + (d == 2) - (d == 3)));
+        }
+    }
+    for (int n = pick(4); n > 0; n--) {
+        int x0 = pick(320), y0 = pick(240), x1 = x0 + pick(60), y1 = y0 + pick(60);
+        fillRect(x0, y0, x1, y1, colour_reveal);
+        if (pick(2))
+            outline(std::max(x0 - 1, 0), std::max(y0 - 1, 0), std::min(x1 + 1, 319), std::min(y1 + 1, 239),
+                    colour_track);
+    }
+    const Uint16 strays[] = {colour_reveal, 0, 1, 2, 3, 0xFFFF, (Uint16)rng()};
+    for (int n = pick(30); n > 0; n--)
+        put_pixel16(pick(320), pick(240), strays[pick(7)]);
+    for (int n = pick(50); n > 0; n--)
+        push(pick(320), pick(240));
+}
+
+// A walled box split in two by a line of track; the claim closes on the line's last pixel, and
+// the halves are equal unless a patch or a gap makes them differ.
+void splitBox(std::mt19937 &rng, int &x, int &y, int &dx, int &dy)
+{
+    auto pick = [&](int n) { return (int)(rng() % (unsigned)n); };
+    fillField(colour_hide);
+    const bool vertical = pick(2);
+    const int half = 1 + pick(vertical ? 150 : 110), depth = 1 + pick(vertical ? 230 : 310);
+    const int w = vertical ? 2 * half + 1 : depth, h = vertical ? depth : 2 * half + 1;
+    const int x0 = pick(320 - w - 1), y0 = pick(240 - h - 1);
+    outline(x0, y0, x0 + w + 1, y0 + h + 1, colour_track);
+    if (vertical) {
+        x = x0 + 1 + half;
+        vline(x, y0, y0 + h + 1, colour_track);
+        const bool down = pick(2);
+        y = down ? y0 + h : y0 + 1;
+        dx = 0;
+        dy = down ? 1 : -1;
+    } else {
+        y = y0 + 1 + half;
+        hline(x0, x0 + w + 1, y, colour_track);
+        const bool right = pick(2);
+        x = right ? x0 + w : x0 + 1;
+        dx = right ? 1 : -1;
+        dy = 0;
+    }
+    if (pick(3) == 0)
+        put_pixel16(x0 + 1 + pick(w), y0 + 1 + pick(h), pick(2) ? colour_reveal : colour_track);
+    if (pick(4) == 0)
+        put_pixel16(vertical ? x : x0 + 1 + pick(w), vertical ? y0 + 1 + pick(h) : y, colour_hide);
+}
+
+// The playfield's colours as the surface maps them, and others under which a marker must be
+// found among the low values, or no claim can fill at all.
+struct Colours { const char *what; bool surface; Uint16 hide, reveal, track; };
+const Colours colourSets[] = {
+    {"the surface's colours", true, 0, 0, 0},
+    {"0 to 2 taken, the marker above", false, 1, 0, 2},
+    {"0 and 1 taken", false, 0xF800, 1, 0},
+    {"hidden and revealed the same", false, 7, 7, 3},
+};
+
+void useColours(const Colours &c)
+{
+    setUpPlayfield();
+    if (!c.surface) {
+        colour_hide = c.hide;
+        colour_reveal = c.reveal;
+        colour_track = c.track;
+    }
+}
+
+} // namespace
+
+// Seeded random fields: closings anywhere and in every direction, on the edge rows and columns,
+// on track pixels, in one region, between equal halves; after each claim everything observable
+// is what the plain claim leaves.
+TEST(AreaClaim, MatchesThePlainClaimOnRandomFields)
+{
+    const bool savedWords = fillInAlignedWords;
+    std::mt19937 rng(20240611);
+    auto pick = [&](int n) { return (int)(rng() % (unsigned)n); };
+    const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const Colours &colours : colourSets) {
+        for (bool aligned : {true, false}) {
+            fillInAlignedWords = aligned;
+            for (int misaligned : {0, 1}) {
+                useColours(colours);
+                GuardedField guard(colour_hide, misaligned);
+                for (int round = 0; round < 40; round++) {
+                    numPixelFill = pick(70000);
+                    int x, y, dx, dy;
+                    if (round % 4 == 3) {
+                        splitBox(rng, x, y, dx, dy);
+                    } else {
+                        randomField(rng);
+                        const int *s = steps[pick(4)];
+                        dx = s[0];
+                        dy = s[1];
+                        // Anywhere, on the edge columns or rows, or one in, so that a seed is on them.
+                        const int where = pick(5);
+                        x = where == 1 ? 319 * pick(2) : where == 3 ? 1 + 317 * pick(2) : pick(320);
+                        y = where == 2 ? 239 * pick(2) : where == 4 ? 1 + 237 * pick(2) : pick(240);
+                    }
+                    const std::string what = std::string(colours.what) + (aligned ? ", words" : ", 64 bits") +
+                                             (misaligned ? ", field off a word" : "") + ", round " +
+                                             std::to_string(round);
+                    expectPlainClaim(x, y, dx, dy, what);
+                    if (HasFatalFailure())
+                        return;
+                    // Another claim on what the first left, from a track pixel when there is one.
+                    for (int tries = 0; tries < 50; tries++) {
+                        int tx = pick(320), ty = pick(240);
+                        if (get_pixel16(tx, ty) == colour_track || tries == 49) {
+                            const int *s = steps[pick(4)];
+                            expectPlainClaim(tx, ty, s[0], s[1], what + ", second claim");
+                            if (HasFatalFailure())
+                                return;
+                            break;
+                        }
+                    }
+                }
+                EXPECT_TRUE(guard.intact()) << colours.what;
+            }
+        }
+    }
+    fillInAlignedWords = savedWords;
+}
+
+// Where a revealed pixel borders a side, in each place the fill can meet it, the turning back
+// reaches through it: the claim must leave what the plain one leaves.
+TEST(AreaClaim, MatchesThePlainClaimWhereRevealedPixelsBorderASide)
+{
+    struct {
+        const char *what;
+        int x0, y0;
+        std::initializer_list<const char *> field;
+        int x, y, dx, dy;
+    } cases[] = {
+        {"a revealed gap joins the larger side to the kept one", 20, 20,
+         {"#########", "#..#....#", "#..o....#", "#..#....#", "#########"}, 3, 4, 0, 1},
+        {"revealed only below a run of the larger side", 20, 20,
+         {"########", "#.#....#", "#.#....#", "#.#.#o##", "########"}, 2, 4, 0, 1},
+        {"revealed only above a run of the larger side", 20, 20,
+         {"########", "#.#.#o##", "#.#....#", "#.#....#", "########"}, 2, 4, 0, 1},
+        // Only beside a run in the columns the fill walks pixel by pixel: 318, 319 and 0.
+        {"revealed in column 319, only right of a run", 312, 20,
+         {"########", "#.#....#", "#.#....o", "#.#....#", "########"}, 2, 4, 0, 1},
+        {"revealed in column 318, only left of a run", 312, 20,
+         {"########", "#.#...#.", "#.#..#o.", "#.#...#.", "#.#.....", "########"}, 2, 5, 0, 1},
+        {"revealed in column 1, only right of a run", 0, 20,
+         {"########", ".#...#.#", ".o#..#.#", ".#...#.#", ".....#.#", "########"}, 5, 5, 0, 1},
+        {"revealed on row 0 above the larger side", 20, 0,
+         {"#.#o#..#", "#.#....#", "#.#....#", "########"}, 2, 3, 0, 1},
+        {"revealed beside side A, which is turned back as B's seed is hidden by it", 20, 20,
+         {"#######", "#o....#", "#.#...#", "#.#...#", "#######"}, 2, 4, 0, 1},
+        {"revealed beside the smaller side only: kept, the larger side replayed", 20, 20,
+         {"########", "#o#....#", "#.#....#", "#.#....#", "########"}, 2, 4, 0, 1},
+        {"a tie, revealed beside side A", 20, 20,
+         {"#####", "#o#.#", "#.#.#", "#.#.#", "#####"}, 2, 4, 0, 1},
+        {"a tie, revealed beside side B", 20, 20,
+         {"#####", "#.#o#", "#.#.#", "#.#.#", "#####"}, 2, 4, 0, 1},
+        {"seeds in one region touching a revealed patch", 20, 20,
+         {"#######", "#.....#", "#..#..#", "#oo#..#", "#######"}, 3, 2, 0, -1},
+    };
+    for (auto &c : cases) {
+        hiddenField();
+        drawField(c.x0, c.y0, c.field);
+        numPixelFill = 100;
+        expectPlainClaim(c.x0 + c.x, c.y0 + c.y, c.dx, c.dy, c.what);
+        if (HasFatalFailure())
+            return;
+    }
+}
