@@ -87,6 +87,9 @@ static const StepTable stepFactors = makeStepTable();
 // 512 and sums of 1 or more fit; elsewhere (the screen's first pixel, a step of 32 pixels or
 // more, a record written elsewhere) the expression itself is evaluated.
 struct BitStep {
+    Uint32 fastFrom;   // the positions' bits b with b - fastFrom < fastSpan step by fastDelta ulps
+    Uint32 fastSpan;   // and stay inside the binade above its lowest float; 0 for none
+    Sint32 fastDelta;
     Sint32 delta[2];   // within the binade: the step in ulps for an even and an odd last bit
     Sint32 up;         // to the binade above: the step rounded to its doubles, in ulps, floored
     Sint32 down;       // to the binade below: the step rounded to its doubles, then to its ulps
@@ -128,6 +131,8 @@ static void makeBitStep(double step, BitStep &s)
     // No binade's counts yet: a low of 0 with steps that leave any binade.
     s.low = 0;
     s.delta[0] = s.delta[1] = 0x40000000;
+    s.fastFrom = s.fastSpan = 0;
+    s.fastDelta = 0;
     s.usable = 0;
     const Uint64 b = doubleBits(step);
     const int exponent = (int)(b >> 52 & 0x7FF);
@@ -247,6 +252,16 @@ static void countsOfBinade(Uint32 field, BitStep &s)
     const Sint64 inHalfG = roundedTo(s.fixed, g - 1, s.sticky), e = inHalfG >> 29, restBelow = inHalfG & below;
     s.down = (Sint32)(e + (restBelow > half || (restBelow == half && (e & 1))));
     s.low = field << 23;
+    // The positions whose step stays inside the binade, above its lowest float, as one range of
+    // bits: with delta d, b from low + max(0, 1 - d) up to low + 2^23 - max(0, d). A step that
+    // ties (two deltas) has no range and goes the long way, where the last bit picks its delta.
+    s.fastFrom = s.fastSpan = 0;
+    s.fastDelta = s.delta[0];
+    const Sint64 d = s.delta[0];
+    if (s.delta[0] == s.delta[1] && d > -0x800000 && d < 0x800000) {
+        s.fastFrom = s.low + (Uint32)(d < 1 ? 1 - d : 0);
+        s.fastSpan = (Uint32)(0x800000 - (d < 1 ? 1 - d : d));
+    }
 }
 
 // The bits of the step's result from the position with bits b, b in the binade of s's counts,
@@ -279,16 +294,16 @@ static inline bool crossed(Uint32 b, const BitStep &s, Uint32 &result)
 // where they are missing, then the step across a binade's edge, else a fixed-point sum where it
 // fits, else the expression itself. Out of line: the step within a binade is the common case,
 // and this keeps it small.
-static __attribute__((noinline)) float movedTheLongWay(Uint32 b, double step, BitStep &s)
+static __attribute__((noinline)) float movedTheLongWay(Uint32 b, const double &step, BitStep &s)
 {
     Uint32 next;
     if (s.usable && b - 0x3F800000 < 0x04800000) {   // 1 <= f < 512
-        if (b - s.low >= 0x800000) {
+        if (b - s.low >= 0x800000)
             countsOfBinade(b >> 23, s);
-            next = b + (Uint32)s.delta[b & 1];
-            if (next - s.low - 1 < 0x7FFFFF)
-                return bitsFloat(next);
-        }
+        // Within the binade, above its lowest float: the delta of the last bit (a tie lands here).
+        next = b + (Uint32)s.delta[b & 1];
+        if (next - s.low - 1 < 0x7FFFFF)
+            return bitsFloat(next);
         if (crossed(b, s, next) || fixedSum(b, s, next))
             return bitsFloat(next);
     }
@@ -297,12 +312,13 @@ static __attribute__((noinline)) float movedTheLongWay(Uint32 b, double step, Bi
 
 // (float)(step + (double)position): within the binade of the slot's counts by one integer
 // addition on the bits, else the long way.
-static inline float moved(float position, double step, BitStep &s)
+static inline float moved(float position, const double &step, BitStep &s)
 {
-    // The position in the binade of the counts, and the result inside it, above its lowest float.
-    const Uint32 b = floatBits(position), next = b + (Uint32)s.delta[b & 1];
-    if (b - s.low < 0x800000 && next - s.low - 1 < 0x7FFFFF)
-        return bitsFloat(next);
+    // The position in the range whose results stay inside the binade of the counts: one
+    // subtraction, one comparison and one addition.
+    const Uint32 b = floatBits(position);
+    if (b - s.fastFrom < s.fastSpan)
+        return bitsFloat(b + (Uint32)s.fastDelta);
     return movedTheLongWay(b, step, s);
 }
 
@@ -348,6 +364,7 @@ void UpdateParticles()
     while (p <= last) {
         stepsOf(*s, *p);
         // The sums in the order of the movement's expression: the step plus the old position.
+        // The step is passed by reference: only the long way reads it.
         if (onBits) {
             p->x = moved(p->x, s->x, s->onX);
             p->y = moved(p->y, s->y, s->onY);
