@@ -387,21 +387,46 @@ void UpdateParticles()
 
 // The column or row of a position with bits b, (int)b truncated toward zero, where it is below
 // the screen's bound (the bits of 320.0f or 240.0f); -1 where it is not on the screen.
+// Below the bound the exponent field e is at most 135 (320 < 2^9). The significand with its
+// leading bit, moved to the top of the word ((b | 2^23) << 8 drops the sign and the exponent),
+// shifted right by 158 - e is the truncation. The shift comes from a table as 157 - e, and one
+// more is made after it: a float below 1 (e < 127) gets 31, which leaves 1, and then 0. So no
+// branch tells those apart.
+struct TruncationShifts {
+    Uint8 by[136];
+};
+
+static TruncationShifts makeTruncationShifts()
+{
+    TruncationShifts t;
+    for (int e = 0; e < 136; e++)
+        t.by[e] = (Uint8)(e < 127 ? 31 : 157 - e);
+    return t;
+}
+
+static const TruncationShifts truncation = makeTruncationShifts();
+
 static inline int screenCoordinate(Uint32 b, Uint32 bound)
 {
     if (b < bound)                                         // 0 <= f < bound
-        return b < 0x3F800000 ? 0 : (int)(((b & 0x7FFFFF) | 0x800000) >> (150 - (b >> 23)));
+        return (int)((((b | 0x800000) << 8) >> truncation.by[b >> 23]) >> 1);
     return b - 0x80000000 < 0x3F800000 ? 0 : -1;           // -1 < f <= -0; the rest, NaNs too
 }
 
 // The particle's colour mapped to dest's format as a 16-bit pixel. The particles of one
 // explosion share their colour, so the last colour's mapped value is kept for the next
 // particle; SDL_MapRGB gives the same value for the same colour.
+// Out of line: a colour changes once per explosion, and the plotting loop keeps its registers.
+static __attribute__((noinline)) Uint16 mappedAfresh(const ParticleRecord &p, SDL_PixelFormat *format)
+{
+    return (Uint16)SDL_MapRGB(format, p.r, p.g, p.b);
+}
+
 static inline Uint16 mapped(const ParticleRecord &p, SDL_PixelFormat *format, Uint32 &lastColour, Uint16 &lastPixel)
 {
     const Uint32 colour = colourWord(p) & colourBytes;
     if (colour != lastColour) {
-        lastPixel = (Uint16)SDL_MapRGB(format, p.r, p.g, p.b);
+        lastPixel = mappedAfresh(p, format);
         lastColour = colour;
     }
     return lastPixel;
