@@ -177,7 +177,12 @@ static __attribute__((noinline)) void makeSteps(ParticleSteps &s, const Particle
 // A slot's steps, made afresh when its record is not the one they were made of.
 static inline void stepsOf(ParticleSteps &s, const ParticleRecord &p)
 {
-    if (s.anglePlusOne != p.angle + 1 || s.speedBits != doubleBits(p.speed))
+    // One test of all three words: a difference in any of them leaves a bit set.
+    const Uint64 speed = doubleBits(p.speed);
+    const Uint32 differ = ((Uint32)s.anglePlusOne ^ (Uint32)(p.angle + 1)) |
+                          ((Uint32)s.speedBits ^ (Uint32)speed) |
+                          ((Uint32)(s.speedBits >> 32) ^ (Uint32)(speed >> 32));
+    if (differ)
         makeSteps(s, p);
 }
 
@@ -349,23 +354,22 @@ static inline bool fadesAndLives(ParticleRecord &p)
     w -= ((((w & low7) + low7) | w) & top) >> 7;
     memcpy(reinterpret_cast<unsigned char *>(&p) + offsetof(ParticleRecord, r), &w, sizeof w);
     const Uint32 bx = floatBits(p.x), by = floatBits(p.y), minusZero = 0x80000000;
-    return (bx < rightBits || bx == minusZero) && (by < bottomBits || by == minusZero) && (w & colourBytes);
+    // A component left: the colour bytes of the word not all 0, tested by shifting the padding
+    // byte out rather than with a mask.
+    const Uint32 colour = SDL_BYTEORDER == SDL_LIL_ENDIAN ? w << 8 : w >> 8;
+    return (bx < rightBits || bx == minusZero) && (by < bottomBits || by == minusZero) && colour;
 }
 
-// Moves, fades and culls every live particle once.
-void UpdateParticles()
+// The update's loop, compiled once for each way of moving, so that neither pays for the other.
+template <bool OnBits> static void updateAll(int n)
 {
-    int n = active_particles;
-    if (n <= 0)
-        return;
-    const bool onBits = particlesOnBits;
     ParticleRecord *p = particles, *last = particles + n - 1;
     ParticleSteps *s = steps;
     while (p <= last) {
         stepsOf(*s, *p);
         // The sums in the order of the movement's expression: the step plus the old position.
         // The step is passed by reference: only the long way reads it.
-        if (onBits) {
+        if constexpr (OnBits) {
             p->x = moved(p->x, s->x, s->onX);
             p->y = moved(p->y, s->y, s->onY);
         } else {
@@ -383,6 +387,18 @@ void UpdateParticles()
         }
     }
     active_particles = (int)(last - particles) + 1;
+}
+
+// Moves, fades and culls every live particle once.
+void UpdateParticles()
+{
+    const int n = active_particles;
+    if (n <= 0)
+        return;
+    if (particlesOnBits)
+        updateAll<true>(n);
+    else
+        updateAll<false>(n);
 }
 
 // The column or row of a position with bits b, (int)b truncated toward zero, where it is below
