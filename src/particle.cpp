@@ -299,7 +299,7 @@ static inline bool crossed(Uint32 b, const BitStep &s, Uint32 &result)
 // where they are missing, then the step across a binade's edge, else a fixed-point sum where it
 // fits, else the expression itself. Out of line: the step within a binade is the common case,
 // and this keeps it small.
-static __attribute__((noinline)) float movedTheLongWay(Uint32 b, const double &step, BitStep &s)
+static __attribute__((noinline)) float movedTheLongerWay(Uint32 b, const double &step, BitStep &s)
 {
     Uint32 next;
     if (s.usable && b - 0x3F800000 < 0x04800000) {   // 1 <= f < 512
@@ -313,6 +313,21 @@ static __attribute__((noinline)) float movedTheLongWay(Uint32 b, const double &s
             return bitsFloat(next);
     }
     return (float)(step + (double)bitsFloat(b));
+}
+
+// The first part of the long way, for a position in the binade of the counts (the step of a
+// tie, or one across the binade's edge): no calls, so it saves no registers; everything else
+// goes on to the rest of the long way, with the same result as if it had gone there at once.
+static __attribute__((noinline)) float movedTheLongWay(Uint32 b, const double &step, BitStep &s)
+{
+    Uint32 next;
+    // A low that is not 0 says the counts of its binade are made (1 to 512, a usable step).
+    if (s.low != 0 && b - s.low < 0x800000) {
+        next = b + (Uint32)s.delta[b & 1];
+        if (next - s.low - 1 < 0x7FFFFF || crossed(b, s, next))
+            return bitsFloat(next);
+    }
+    return movedTheLongerWay(b, step, s);
 }
 
 // (float)(step + (double)position): within the binade of the slot's counts by one integer
