@@ -87,6 +87,9 @@ static const StepTable stepFactors = makeStepTable();
 // 512 and sums of 1 or more fit; elsewhere (the screen's first pixel, a step of 32 pixels or
 // more, a record written elsewhere) the expression itself is evaluated.
 struct BitStep {
+    Uint32 fastFrom;   // the positions' bits b with b - fastFrom < fastSpan step by fastDelta ulps
+    Uint32 fastSpan;   // and stay inside the binade above its lowest float; 0 for none
+    Sint32 fastDelta;
     Sint32 delta[2];   // within the binade: the step in ulps for an even and an odd last bit
     Sint32 up;         // to the binade above: the step rounded to its doubles, in ulps, floored
     Sint32 down;       // to the binade below: the step rounded to its doubles, then to its ulps
@@ -128,6 +131,8 @@ static void makeBitStep(double step, BitStep &s)
     // No binade's counts yet: a low of 0 with steps that leave any binade.
     s.low = 0;
     s.delta[0] = s.delta[1] = 0x40000000;
+    s.fastFrom = s.fastSpan = 0;
+    s.fastDelta = 0;
     s.usable = 0;
     const Uint64 b = doubleBits(step);
     const int exponent = (int)(b >> 52 & 0x7FF);
@@ -172,7 +177,12 @@ static __attribute__((noinline)) void makeSteps(ParticleSteps &s, const Particle
 // A slot's steps, made afresh when its record is not the one they were made of.
 static inline void stepsOf(ParticleSteps &s, const ParticleRecord &p)
 {
-    if (s.anglePlusOne != p.angle + 1 || s.speedBits != doubleBits(p.speed))
+    // One test of all three words: a difference in any of them leaves a bit set.
+    const Uint64 speed = doubleBits(p.speed);
+    const Uint32 differ = ((Uint32)s.anglePlusOne ^ (Uint32)(p.angle + 1)) |
+                          ((Uint32)s.speedBits ^ (Uint32)speed) |
+                          ((Uint32)(s.speedBits >> 32) ^ (Uint32)(speed >> 32));
+    if (differ)
         makeSteps(s, p);
 }
 
@@ -247,6 +257,16 @@ static void countsOfBinade(Uint32 field, BitStep &s)
     const Sint64 inHalfG = roundedTo(s.fixed, g - 1, s.sticky), e = inHalfG >> 29, restBelow = inHalfG & below;
     s.down = (Sint32)(e + (restBelow > half || (restBelow == half && (e & 1))));
     s.low = field << 23;
+    // The positions whose step stays inside the binade, above its lowest float, as one range of
+    // bits: with delta d, b from low + max(0, 1 - d) up to low + 2^23 - max(0, d). A step that
+    // ties (two deltas) has no range and goes the long way, where the last bit picks its delta.
+    s.fastFrom = s.fastSpan = 0;
+    s.fastDelta = s.delta[0];
+    const Sint64 d = s.delta[0];
+    if (s.delta[0] == s.delta[1] && d > -0x800000 && d < 0x800000) {
+        s.fastFrom = s.low + (Uint32)(d < 1 ? 1 - d : 0);
+        s.fastSpan = (Uint32)(0x800000 - (d < 1 ? 1 - d : d));
+    }
 }
 
 // The bits of the step's result from the position with bits b, b in the binade of s's counts,
@@ -279,30 +299,46 @@ static inline bool crossed(Uint32 b, const BitStep &s, Uint32 &result)
 // where they are missing, then the step across a binade's edge, else a fixed-point sum where it
 // fits, else the expression itself. Out of line: the step within a binade is the common case,
 // and this keeps it small.
-static __attribute__((noinline)) float movedTheLongWay(Uint32 b, double step, BitStep &s)
+static __attribute__((noinline)) float movedTheLongerWay(Uint32 b, const double &step, BitStep &s)
 {
     Uint32 next;
     if (s.usable && b - 0x3F800000 < 0x04800000) {   // 1 <= f < 512
-        if (b - s.low >= 0x800000) {
+        if (b - s.low >= 0x800000)
             countsOfBinade(b >> 23, s);
-            next = b + (Uint32)s.delta[b & 1];
-            if (next - s.low - 1 < 0x7FFFFF)
-                return bitsFloat(next);
-        }
+        // Within the binade, above its lowest float: the delta of the last bit (a tie lands here).
+        next = b + (Uint32)s.delta[b & 1];
+        if (next - s.low - 1 < 0x7FFFFF)
+            return bitsFloat(next);
         if (crossed(b, s, next) || fixedSum(b, s, next))
             return bitsFloat(next);
     }
     return (float)(step + (double)bitsFloat(b));
 }
 
+// The first part of the long way, for a position in the binade of the counts (the step of a
+// tie, or one across the binade's edge): no calls, so it saves no registers; everything else
+// goes on to the rest of the long way, with the same result as if it had gone there at once.
+static __attribute__((noinline)) float movedTheLongWay(Uint32 b, const double &step, BitStep &s)
+{
+    Uint32 next;
+    // A low that is not 0 says the counts of its binade are made (1 to 512, a usable step).
+    if (s.low != 0 && b - s.low < 0x800000) {
+        next = b + (Uint32)s.delta[b & 1];
+        if (next - s.low - 1 < 0x7FFFFF || crossed(b, s, next))
+            return bitsFloat(next);
+    }
+    return movedTheLongerWay(b, step, s);
+}
+
 // (float)(step + (double)position): within the binade of the slot's counts by one integer
 // addition on the bits, else the long way.
-static inline float moved(float position, double step, BitStep &s)
+static inline float moved(float position, const double &step, BitStep &s)
 {
-    // The position in the binade of the counts, and the result inside it, above its lowest float.
-    const Uint32 b = floatBits(position), next = b + (Uint32)s.delta[b & 1];
-    if (b - s.low < 0x800000 && next - s.low - 1 < 0x7FFFFF)
-        return bitsFloat(next);
+    // The position in the range whose results stay inside the binade of the counts: one
+    // subtraction, one comparison and one addition.
+    const Uint32 b = floatBits(position);
+    if (b - s.fastFrom < s.fastSpan)
+        return bitsFloat(b + (Uint32)s.fastDelta);
     return movedTheLongWay(b, step, s);
 }
 
@@ -333,22 +369,22 @@ static inline bool fadesAndLives(ParticleRecord &p)
     w -= ((((w & low7) + low7) | w) & top) >> 7;
     memcpy(reinterpret_cast<unsigned char *>(&p) + offsetof(ParticleRecord, r), &w, sizeof w);
     const Uint32 bx = floatBits(p.x), by = floatBits(p.y), minusZero = 0x80000000;
-    return (bx < rightBits || bx == minusZero) && (by < bottomBits || by == minusZero) && (w & colourBytes);
+    // A component left: the colour bytes of the word not all 0, tested by shifting the padding
+    // byte out rather than with a mask.
+    const Uint32 colour = SDL_BYTEORDER == SDL_LIL_ENDIAN ? w << 8 : w >> 8;
+    return (bx < rightBits || bx == minusZero) && (by < bottomBits || by == minusZero) && colour;
 }
 
-// Moves, fades and culls every live particle once.
-void UpdateParticles()
+// The update's loop, compiled once for each way of moving, so that neither pays for the other.
+template <bool OnBits> static void updateAll(int n)
 {
-    int n = active_particles;
-    if (n <= 0)
-        return;
-    const bool onBits = particlesOnBits;
     ParticleRecord *p = particles, *last = particles + n - 1;
     ParticleSteps *s = steps;
     while (p <= last) {
         stepsOf(*s, *p);
         // The sums in the order of the movement's expression: the step plus the old position.
-        if (onBits) {
+        // The step is passed by reference: only the long way reads it.
+        if constexpr (OnBits) {
             p->x = moved(p->x, s->x, s->onX);
             p->y = moved(p->y, s->y, s->onY);
         } else {
@@ -368,23 +404,60 @@ void UpdateParticles()
     active_particles = (int)(last - particles) + 1;
 }
 
+// Moves, fades and culls every live particle once.
+void UpdateParticles()
+{
+    const int n = active_particles;
+    if (n <= 0)
+        return;
+    if (particlesOnBits)
+        updateAll<true>(n);
+    else
+        updateAll<false>(n);
+}
+
 // The column or row of a position with bits b, (int)b truncated toward zero, where it is below
 // the screen's bound (the bits of 320.0f or 240.0f); -1 where it is not on the screen.
+// Below the bound the exponent field e is at most 135 (320 < 2^9). The significand with its
+// leading bit, moved to the top of the word ((b | 2^23) << 8 drops the sign and the exponent),
+// shifted right by 158 - e is the truncation. The shift comes from a table as 157 - e, and one
+// more is made after it: a float below 1 (e < 127) gets 31, which leaves 1, and then 0. So no
+// branch tells those apart.
+struct TruncationShifts {
+    Uint8 by[136];
+};
+
+static TruncationShifts makeTruncationShifts()
+{
+    TruncationShifts t;
+    for (int e = 0; e < 136; e++)
+        t.by[e] = (Uint8)(e < 127 ? 31 : 157 - e);
+    return t;
+}
+
+static const TruncationShifts truncation = makeTruncationShifts();
+
 static inline int screenCoordinate(Uint32 b, Uint32 bound)
 {
     if (b < bound)                                         // 0 <= f < bound
-        return b < 0x3F800000 ? 0 : (int)(((b & 0x7FFFFF) | 0x800000) >> (150 - (b >> 23)));
+        return (int)((((b | 0x800000) << 8) >> truncation.by[b >> 23]) >> 1);
     return b - 0x80000000 < 0x3F800000 ? 0 : -1;           // -1 < f <= -0; the rest, NaNs too
 }
 
 // The particle's colour mapped to dest's format as a 16-bit pixel. The particles of one
 // explosion share their colour, so the last colour's mapped value is kept for the next
 // particle; SDL_MapRGB gives the same value for the same colour.
+// Out of line: a colour changes once per explosion, and the plotting loop keeps its registers.
+static __attribute__((noinline)) Uint16 mappedAfresh(const ParticleRecord &p, SDL_PixelFormat *format)
+{
+    return (Uint16)SDL_MapRGB(format, p.r, p.g, p.b);
+}
+
 static inline Uint16 mapped(const ParticleRecord &p, SDL_PixelFormat *format, Uint32 &lastColour, Uint16 &lastPixel)
 {
     const Uint32 colour = colourWord(p) & colourBytes;
     if (colour != lastColour) {
-        lastPixel = (Uint16)SDL_MapRGB(format, p.r, p.g, p.b);
+        lastPixel = mappedAfresh(p, format);
         lastColour = colour;
     }
     return lastPixel;

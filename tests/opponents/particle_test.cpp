@@ -639,6 +639,28 @@ TEST(Draw, PlotsAtThePositionMinusTheOffsetTruncatedTowardZero)
     }
 }
 
+// The truncation of positions from the bits, binade by binade: the lowest, a middle and the
+// highest float of every binade below 320 (and the floats below 1) land on (int)x.
+TEST(Draw, PlotsEveryBinadeAtTheTruncationOfItsPosition)
+{
+    Canvas canvas(400, 250);
+    for (Uint32 field = 0; field <= 135; field++) {
+        for (Uint32 mantissa : {0u, 1u, 0x400000u, 0x7FFFFEu, 0x7FFFFFu}) {
+            Uint32 bits = field << 23 | mantissa;
+            float x;
+            memcpy(&x, &bits, sizeof x);
+            if (!(x < 320.0f))
+                continue;
+            clearPool();
+            addParticle(x, 7.0f, 0, 0.0, 200, 100, 50);
+            canvas.clear();
+            DrawParticles(canvas.s, 0, 0);
+            ASSERT_EQ(canvas.lit(), 1) << x;
+            EXPECT_EQ(canvas.at((int)x, 7), canvas.rgb(200, 100, 50)) << x;
+        }
+    }
+}
+
 TEST(Draw, WritesTheMappedColourAndTheLaterParticleWinsAPixel)
 {
     Canvas canvas;
