@@ -148,7 +148,7 @@ add_custom_target(pax_handheld ALL)
 add_dependencies(pax_handheld pax_handheld_qemu pax_handheld_kernel pax_handheld_card)
 
 # ---------------------------------------------------------------------------------------------
-# The checks (tests/handheld/handheld_test.sh): five boots, each a fixture of the checks that
+# The checks (tests/handheld/handheld_test.sh): a boot per job, each a fixture of the checks that
 # read its results in handheld/runs/.
 # ---------------------------------------------------------------------------------------------
 
