@@ -89,6 +89,8 @@ int main(int argc, char **argv)
         return 1;
     }
     // Until here the driver's thread has mixed silence only: no music, no channel playing.
+    // Paused, it calls the callback no more, and the first Mix_PlayMusic waits on the audio
+    // lock for a call it may still be in.
     SDL_PauseAudio(1);
     for (int i = 0; i < NUM_EFFECTS; i++)
         if (!soundEffects[i]) {
