@@ -22,11 +22,14 @@
 #      the player's planning left out
 #   2. frame_bench's two scenes (bench/frame_guest.cpp): typical (500 particles) and worst
 #      (10 000 particles and the largest claim), 50 frames each
+#   3. the game's sound mixed by SDL_mixer's callback alone (bench/audio_guest.cpp), timed a
+#      callback (1 024 frames) at a time
 # Prints, per state of the game (title, level start, play, level over, game over), the frames'
 # own work: mean, p99, max and the number over 16 ms; the samples of the board's sound output
 # at full scale (clipped); then the scenes' figures, the particles' share of the worst one, and
 # the game's particle update against the plain movement that it must match bit for bit
-# (bench/particle_reference.cpp).
+# (bench/particle_reference.cpp); last the sound's time per callback (mean, largest) and the
+# hash of all its output.
 set -u -o pipefail
 
 PAX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -60,6 +63,7 @@ run /card/paxteron-test/frame_guest typical 50
 run /card/paxteron-test/frame_guest worst 50
 run /card/paxteron-test/frame_guest worst-split 20
 run /card/paxteron-test/frame_guest particles 100
+run /card/paxteron-test/audio_guest 10
 EOF
 start=$SECONDS
 python3 "$PAX_ROOT/tests/handheld/board/run.py" --handheld "$HH" --job "$WORK/job" --out "$WORK" --timeout 3600 \
@@ -102,5 +106,7 @@ echo "frame_bench's scenes, one frame of play each (update and Render), dummy vi
 grep -a "^typical:\|^worst:\|^worst-split:" "$WORK/console.log" | sed 's/^/  /'
 echo "the game's particle update beside the plain movement (bench/particle_reference.cpp), from the worst scene:"
 grep -a "^particles:" "$WORK/console.log" | sed 's/^/  /'
+echo "the sound mixed with no thread (bench/audio_guest.cpp: 10 s of each song, an effect every 12 chunks):"
+grep -a "^audio: all" "$WORK/console.log" | sed 's/^audio: /  /'
 } | tee "$KEEP/summary.txt"
 echo "kept: $KEEP (summary.txt, frames.txt, console.log, run.log)"

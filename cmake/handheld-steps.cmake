@@ -6,8 +6,9 @@
 #                out, FRAGMENT merged in; fails unless every setting of FRAGMENT holds
 #   busybox      SOURCE: busybox configured with only the shell and the few commands the
 #                launcher and the init's jobs use
-#   card         CARD ROOT INIT PAD BUSYBOX PACKAGE OPK HARNESS FRAME_GUEST: the card image, made
-#                again only when one of its inputs changed (its key, CARD.key: their hashes)
+#   card         CARD ROOT INIT PAD BUSYBOX PACKAGE OPK HARNESS FRAME_GUEST AUDIO_GUEST: the card
+#                image, made again only when one of its inputs changed (its key, CARD.key: their
+#                hashes)
 
 # Runs a command and stops the step when it fails: run(WHAT COMMAND args...).
 function(run what)
@@ -76,7 +77,7 @@ elseif(STEP STREQUAL "busybox")
   endforeach()
 
 elseif(STEP STREQUAL "card")
-  set(inputs ${INIT} ${PAD} ${BUSYBOX} ${PACKAGE} ${OPK} ${HARNESS} ${FRAME_GUEST} ${CMAKE_CURRENT_LIST_FILE})
+  set(inputs ${INIT} ${PAD} ${BUSYBOX} ${PACKAGE} ${OPK} ${HARNESS} ${FRAME_GUEST} ${AUDIO_GUEST} ${CMAKE_CURRENT_LIST_FILE})
   set(key "")
   foreach(input ${inputs})
     if(NOT EXISTS ${input})
@@ -108,6 +109,7 @@ elseif(STEP STREQUAL "card")
   run("unpacking the test package" tar -C ${ROOT}/card/paxteron-test --strip-components=1 -xzf ${PACKAGE})
   file(COPY_FILE ${HARNESS} ${ROOT}/card/paxteron-test/paxteron)
   file(COPY_FILE ${FRAME_GUEST} ${ROOT}/card/paxteron-test/frame_guest)
+  file(COPY_FILE ${AUDIO_GUEST} ${ROOT}/card/paxteron-test/audio_guest)
   execute_process(COMMAND du -sk ${ROOT} OUTPUT_VARIABLE used)
   string(REGEX MATCH "^[0-9]+" used "${used}")
   math(EXPR kib "${used} + 8192")

@@ -137,7 +137,8 @@ set(pax_hh_card_args -DCARD=${PAX_HANDHELD_DIR}/card.img -DROOT=${pax_hh_work}/c
   -DPACKAGE=${CMAKE_BINARY_DIR}/paxteron-device-${PROJECT_VERSION}.tar.gz
   -DOPK=${CMAKE_BINARY_DIR}/paxteron-${PROJECT_VERSION}.opk
   -DHARNESS=${CMAKE_BINARY_DIR}/game/tests/paxteron-harness
-  -DFRAME_GUEST=${CMAKE_BINARY_DIR}/game/tests/frame_guest)
+  -DFRAME_GUEST=${CMAKE_BINARY_DIR}/game/tests/frame_guest
+  -DAUDIO_GUEST=${CMAKE_BINARY_DIR}/game/tests/audio_guest)
 add_custom_target(pax_handheld_card ALL
   COMMAND ${CMAKE_COMMAND} -DSTEP=card ${pax_hh_card_args} -P ${CMAKE_CURRENT_LIST_DIR}/handheld-steps.cmake
   BYPRODUCTS ${PAX_HANDHELD_DIR}/card.img
@@ -147,7 +148,7 @@ add_custom_target(pax_handheld ALL)
 add_dependencies(pax_handheld pax_handheld_qemu pax_handheld_kernel pax_handheld_card)
 
 # ---------------------------------------------------------------------------------------------
-# The checks (tests/handheld/handheld_test.sh): five boots, each a fixture of the checks that
+# The checks (tests/handheld/handheld_test.sh): a boot per job, each a fixture of the checks that
 # read its results in handheld/runs/.
 # ---------------------------------------------------------------------------------------------
 
@@ -193,7 +194,7 @@ endfunction()
 # The boots and their framebuffer modes. A boot takes about a minute; its own guard
 # (run.py --timeout) is 900 s.
 foreach(boot "session|400x240M-16@60" "keys|400x240M-16@60" "opk|400x240M-16@60" "small|320x240M-16@60"
-             "gamepad|400x240M-16@60" "images|400x240M-16@60")
+             "gamepad|400x240M-16@60" "images|400x240M-16@60" "audio|400x240M-16@60")
   string(REPLACE "|" ";" boot "${boot}")
   list(GET boot 0 name)
   list(GET boot 1 mode)
@@ -208,3 +209,4 @@ pax_handheld_test(memory 60 check memory FIXTURES handheld_keys)
 pax_handheld_test(opk 60 check opk FIXTURES handheld_opk handheld_small)
 pax_handheld_test(gamepad 60 check gamepad FIXTURES handheld_gamepad)
 pax_handheld_test(images 60 check images FIXTURES handheld_images)
+pax_handheld_test(audio 60 check audio FIXTURES handheld_audio)

@@ -83,8 +83,10 @@ set(pax_mipsel_mixer ${pax_mipsel_host} ${pax_mixer_common})
 set(pax_mipsel_mixer_after ${pax_mixer_has_mod} ${pax_drop_la})
 
 # --- device: the console itself, static, with the device runtime's compiler -----------------
-# The stage gives CC (the runtime's mipsel-device-gcc) in pax_libraries' ENV.
-set(pax_device_env ${pax_common_env} "CFLAGS=-O2 -g" CPPFLAGS= LDFLAGS=)
+# The stage gives CC (the runtime's mipsel-device-gcc) in pax_libraries' ENV. Without gcc's
+# first scheduling pass (before register allocation), which spills in libmikmod's 64-bit
+# sample loop, -O3 mixes the sound in 13 % fewer instructions than -O2 (docs/handheld.md).
+set(pax_device_env ${pax_common_env} "CFLAGS=-O3 -g -fno-schedule-insns" CPPFLAGS= LDFLAGS=)
 set(pax_device_host --host=mipsel-linux --build=${PAX_BUILD_TRIPLET} --enable-static --disable-shared)
 # Framebuffer console video, OSS audio and the Linux joystick driver on the kernel's event
 # devices (the sticks of the later handhelds, pads on a USB port) for the console.

@@ -52,7 +52,10 @@ function(pax_autoconf_library name)
     INSTALL_DIR ${arg_PREFIX}
     BUILD_IN_SOURCE ON
     CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env ${arg_ENV} ./configure --prefix=<INSTALL_DIR> ${arg_OPTIONS}
-    BUILD_COMMAND ${CMAKE_COMMAND} -E env ${arg_ENV} make -j${PAX_JOBS}
+    # The build follows a configure only, and a configure again (other options or compile
+    # flags) leaves the objects of the last one newer than their sources: make would keep them.
+    BUILD_COMMAND ${CMAKE_COMMAND} -E env ${arg_ENV} make clean
+      COMMAND ${CMAKE_COMMAND} -E env ${arg_ENV} make -j${PAX_JOBS}
     INSTALL_COMMAND make install ${arg_AFTER}
     DEPENDS ${arg_DEPENDS}
     LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)

@@ -185,6 +185,11 @@ check_gamepad() {
         same_trace gamepad && [ "$(run_status gamepad 1)" = 0 ]
 }
 
+# The sound mixed with no thread (audio_guest): every song's hash as recorded in jobs/audio/.
+check_audio() {
+    grep -a "^audio: all" "$RUNS/audio/console.log" | sed 's/^/  /'
+    diff "$HERE/jobs/audio/expected.txt" "$RUNS/audio/files/hashes.txt" | sed 's/^/  /' && echo "  every hash as expected"; }
+
 case $MODE in
     boot) [ $# -eq 6 ] || { echo "usage: $0 BOARD_DIR NATIVE_DIR RUNS_DIR boot NAME VIDEO_MODE" >&2; exit 2; }
           [ -f "$HERE/jobs/$NAME/job.txt" ] || { echo "handheld: no boot $NAME" >&2; exit 2; }
