@@ -14,10 +14,19 @@
 // pictures blit onto the game's surface without conversion, as on the console. Without
 // PAXTERON_SCALE (or with it empty) none of this runs, SDL_DisplayFormat is SDL's own, and the
 // console's behaviour is unchanged.
+//
+// SDL_UpperBlit (what SDL_BlitSurface expands to) is defined here too, for speed alone: every
+// frame the game blits its playfield, keyed, over the picture, and its sprites keyed as well.
+// SDL 1.2 draws a 16-bit keyed blit between surfaces of one format (its Blit2to2Key) a pixel at
+// a time; the wrapper draws exactly those blits itself, two pixels a 32-bit word where source
+// and destination share their alignment, with SDL's own clipping, key test and results. Every
+// other blit goes to SDL's own SDL_UpperBlit unchanged. The definition is weak, so that a test
+// program's own SDL_UpperBlit, which passes every blit on to SDL's, takes its place.
 
 #include "game.h"
 #include "desktop.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
@@ -26,18 +35,20 @@ typedef SDL_Surface *(*SetVideoModeFn)(int, int, int, Uint32);
 typedef int (*FlipFn)(SDL_Surface *);
 typedef void (*FreeSurfaceFn)(SDL_Surface *);
 typedef SDL_Surface *(*DisplayFormatFn)(SDL_Surface *);
+typedef int (*UpperBlitFn)(SDL_Surface *, SDL_Rect *, SDL_Surface *, SDL_Rect *);
 
 static SetVideoModeFn setvideomode;
 static FlipFn flip;
 static FreeSurfaceFn freesurface;
 static DisplayFormatFn displayformat;
+static UpperBlitFn upperblit;
 static SDL_Surface *real;
 static SDL_Surface *virtual_sf;
 
 // Desktop mode: the scale of the picture on the real screen; 0 in the console's mode.
 static int picture_scale;
 
-// Looks up SDL's own four functions, once.
+// Looks up SDL's own five functions, once.
 static void lookup()
 {
     if (setvideomode)
@@ -46,6 +57,7 @@ static void lookup()
     flip = (FlipFn)dlsym(RTLD_NEXT, "SDL_Flip");
     freesurface = (FreeSurfaceFn)dlsym(RTLD_NEXT, "SDL_FreeSurface");
     displayformat = (DisplayFormatFn)dlsym(RTLD_NEXT, "SDL_DisplayFormat");
+    upperblit = (UpperBlitFn)dlsym(RTLD_NEXT, "SDL_UpperBlit");
 }
 
 // Sets the desktop's real screen for a picture of w x h at `scale`: a window of that many times
@@ -181,4 +193,163 @@ extern "C" SDL_Surface *SDL_DisplayFormat(SDL_Surface *surface)
     }
     Uint32 flags = SDL_SWSURFACE | (surface->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA | SDL_RLEACCELOK));
     return SDL_ConvertSurface(surface, virtual_sf->format, flags);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The keyed blit: SDL's Blit2to2Key, two pixels at a time.
+// ---------------------------------------------------------------------------------------------
+
+// Two pixels as one word, read and written through a type that may alias the surfaces' Uint16s.
+typedef Uint32 __attribute__((may_alias)) PixelPair;
+
+// True for a blit that SDL would draw with its Blit2to2Key through its software blitter: both
+// surfaces 2 bytes a pixel in formats SDL takes as equal (its FORMAT_EQUAL: depth, red and alpha
+// masks), the source keyed without per-surface alpha and without run-length encoding, neither
+// surface in video memory, locked or needing a lock, and the key within 16 bits. A blit of a
+// surface onto itself, whose result depends on SDL's order of pixels, is not one of them.
+static bool drawnAsKeyed(const SDL_Surface *src, const SDL_Surface *dst)
+{
+    if (!src || !dst || src == dst || src->locked || dst->locked)
+        return false;
+    const Uint32 keyedOnly = SDL_SRCCOLORKEY | SDL_SRCALPHA | SDL_RLEACCELOK | SDL_RLEACCEL |
+                             SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_HWACCEL;
+    if ((src->flags & keyedOnly) != SDL_SRCCOLORKEY)
+        return false;
+    if ((dst->flags & (SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_RLEACCEL)) || src->offset || dst->offset)
+        return false;
+    const SDL_PixelFormat *sf = src->format, *df = dst->format;
+    if (sf->BytesPerPixel != 2 || df->BytesPerPixel != 2 || sf->BitsPerPixel != df->BitsPerPixel ||
+        sf->Rmask != df->Rmask || sf->Amask != df->Amask)
+        return false;
+    return (sf->colorkey & ~sf->Amask) <= 0xFFFF && src->pixels && dst->pixels;
+}
+
+// SDL_UpperBlit's clipping, as SDL does it: the source rectangle (all of the source when null)
+// clipped to the source, then to the destination's clip rectangle at dstrect's position (0, 0
+// when null), moving dstrect's position as SDL moves it. Sets `from` to the source part; false
+// when nothing is left, dstrect's size then 0.
+static bool clipBlit(const SDL_Surface *src, const SDL_Rect *srcrect, const SDL_Surface *dst,
+                     SDL_Rect *dstrect, SDL_Rect *from)
+{
+    int srcx = 0, srcy = 0, w = src->w, h = src->h;
+    if (srcrect) {
+        srcx = srcrect->x;
+        w = srcrect->w;
+        if (srcx < 0) {
+            w += srcx;
+            dstrect->x = (Sint16)(dstrect->x - srcx);
+            srcx = 0;
+        }
+        if (src->w - srcx < w)
+            w = src->w - srcx;
+        srcy = srcrect->y;
+        h = srcrect->h;
+        if (srcy < 0) {
+            h += srcy;
+            dstrect->y = (Sint16)(dstrect->y - srcy);
+            srcy = 0;
+        }
+        if (src->h - srcy < h)
+            h = src->h - srcy;
+    }
+    const SDL_Rect &clip = dst->clip_rect;
+    int dx = clip.x - dstrect->x;
+    if (dx > 0) {
+        w -= dx;
+        dstrect->x = (Sint16)(dstrect->x + dx);
+        srcx += dx;
+    }
+    dx = dstrect->x + w - clip.x - clip.w;
+    if (dx > 0)
+        w -= dx;
+    int dy = clip.y - dstrect->y;
+    if (dy > 0) {
+        h -= dy;
+        dstrect->y = (Sint16)(dstrect->y + dy);
+        srcy += dy;
+    }
+    dy = dstrect->y + h - clip.y - clip.h;
+    if (dy > 0)
+        h -= dy;
+    if (w <= 0 || h <= 0) {
+        dstrect->w = dstrect->h = 0;
+        return false;
+    }
+    from->x = (Sint16)srcx;
+    from->y = (Sint16)srcy;
+    from->w = dstrect->w = (Uint16)w;
+    from->h = dstrect->h = (Uint16)h;
+    return true;
+}
+
+// One row of a keyed blit, pixel by pixel: a pixel whose colour (under `mask`) is the key is
+// left out. For rows whose source and destination differ in alignment, and for a row's ends.
+static inline void keyedPixels(const Uint16 *s, Uint16 *d, int n, Uint32 mask, Uint32 key)
+{
+    for (int i = 0; i < n; i++)
+        if ((s[i] & mask) != key)
+            d[i] = s[i];
+}
+
+// One row of a keyed blit whose source and destination share their alignment: the odd pixel at
+// each end alone, the rest two pixels a word. A word of two keyed pixels is skipped, one of two
+// drawn pixels stored whole, and only a word of one of each goes pixel by pixel.
+static inline void keyedWords(const Uint16 *s, Uint16 *d, int n, Uint32 mask, Uint32 key)
+{
+    if ((uintptr_t)s & 2) {
+        keyedPixels(s, d, 1, mask, key);
+        s++;
+        d++;
+        n--;
+    }
+    const PixelPair *sw = (const PixelPair *)s;
+    PixelPair *dw = (PixelPair *)d;
+    const Uint32 mask2 = (mask & 0xFFFF) * 0x10001u, key2 = key * 0x10001u;
+    int words = n >> 1;
+    for (int i = 0; i < words; i++) {
+        Uint32 x = (sw[i] & mask2) ^ key2;
+        if (x == 0)
+            continue;
+        if ((x & 0xFFFF) && (x >> 16))
+            dw[i] = sw[i];
+        else
+            keyedPixels(s + 2 * i, d + 2 * i, 2, mask, key);
+    }
+    if (n & 1)
+        keyedPixels(s + n - 1, d + n - 1, 1, mask, key);
+}
+
+// Draws src's part `from` at dstrect's position (already clipped), as SDL's Blit2to2Key does.
+static void keyedBlit(const SDL_Surface *src, const SDL_Rect &from, SDL_Surface *dst, const SDL_Rect &at)
+{
+    const Uint32 mask = ~src->format->Amask & 0xFFFF;
+    const Uint32 key = src->format->colorkey & mask;
+    const Uint8 *s = (const Uint8 *)src->pixels + (Uint16)from.y * src->pitch + (Uint16)from.x * 2;
+    Uint8 *d = (Uint8 *)dst->pixels + (Uint16)at.y * dst->pitch + (Uint16)at.x * 2;
+    for (int y = 0; y < from.h; y++, s += src->pitch, d += dst->pitch) {
+        if (((uintptr_t)s ^ (uintptr_t)d) & 2)
+            keyedPixels((const Uint16 *)s, (Uint16 *)d, from.w, mask, key);
+        else
+            keyedWords((const Uint16 *)s, (Uint16 *)d, from.w, mask, key);
+    }
+}
+
+// Blits src onto dst: a 16-bit keyed blit of one format is drawn here, every other goes to SDL.
+extern "C" __attribute__((weak)) int SDL_UpperBlit(SDL_Surface *src, SDL_Rect *srcrect,
+                                                   SDL_Surface *dst, SDL_Rect *dstrect)
+{
+    if (drawnAsKeyed(src, dst)) {
+        SDL_Rect whole = {0, 0, 0, 0}, from;
+        if (!dstrect)
+            dstrect = &whole;
+        if (clipBlit(src, srcrect, dst, dstrect, &from))
+            keyedBlit(src, from, dst, *dstrect);
+        return 0;
+    }
+    lookup();
+    if (!upperblit) {
+        SDL_SetError("unable to find the SDL_UpperBlit symbol");
+        return -1;
+    }
+    return upperblit(src, srcrect, dst, dstrect);
 }
