@@ -291,9 +291,23 @@ static inline void keyedPixels(const Uint16 *s, Uint16 *d, int n, Uint32 mask, U
             d[i] = s[i];
 }
 
+// One word of a keyed blit, two pixels, `x` its colours under the mask against the key: both
+// keyed, nothing; neither, the word; one of each, that pixel.
+static inline void keyedWord(Uint32 x, Uint32 v, const Uint16 *s, Uint16 *d, Uint32 mask, Uint32 key)
+{
+    if (x == 0)
+        return;
+    if ((x & 0xFFFF) && (x >> 16))
+        *(PixelPair *)d = v;
+    else
+        keyedPixels(s, d, 2, mask, key);
+}
+
 // One row of a keyed blit whose source and destination share their alignment: the odd pixel at
-// each end alone, the rest two pixels a word. A word of two keyed pixels is skipped, one of two
-// drawn pixels stored whole, and only a word of one of each goes pixel by pixel.
+// each end alone, the rest two pixels a word, two words at a time: four keyed pixels are
+// skipped, four drawn ones stored as two words, and only a word of one of each goes pixel by
+// pixel. `Masked`: the format has alpha bits, which the key test leaves out.
+template <bool Masked>
 static inline void keyedWords(const Uint16 *s, Uint16 *d, int n, Uint32 mask, Uint32 key)
 {
     if ((uintptr_t)s & 2) {
@@ -302,21 +316,28 @@ static inline void keyedWords(const Uint16 *s, Uint16 *d, int n, Uint32 mask, Ui
         d++;
         n--;
     }
-    const PixelPair *sw = (const PixelPair *)s;
-    PixelPair *dw = (PixelPair *)d;
-    const Uint32 mask2 = (mask & 0xFFFF) * 0x10001u, key2 = key * 0x10001u;
-    int words = n >> 1;
-    for (int i = 0; i < words; i++) {
-        Uint32 x = (sw[i] & mask2) ^ key2;
-        if (x == 0)
-            continue;
-        if ((x & 0xFFFF) && (x >> 16))
-            dw[i] = sw[i];
-        else
-            keyedPixels(s + 2 * i, d + 2 * i, 2, mask, key);
-    }
     if (n & 1)
         keyedPixels(s + n - 1, d + n - 1, 1, mask, key);
+    const Uint32 key2 = key * 0x10001u, mask2 = mask * 0x10001u;
+    const PixelPair *sw = (const PixelPair *)s;
+    PixelPair *dw = (PixelPair *)d;
+    const int words = n >> 1;
+    int i = 0;
+    for (; i + 1 < words; i += 2) {
+        Uint32 a = sw[i], b = sw[i + 1];
+        Uint32 xa = (Masked ? a & mask2 : a) ^ key2, xb = (Masked ? b & mask2 : b) ^ key2;
+        if ((xa | xb) == 0)
+            continue;
+        if ((xa & 0xFFFF) && (xa >> 16) && (xb & 0xFFFF) && (xb >> 16)) {
+            dw[i] = a;
+            dw[i + 1] = b;
+            continue;
+        }
+        keyedWord(xa, a, s + 2 * i, d + 2 * i, mask, key);
+        keyedWord(xb, b, s + 2 * i + 2, d + 2 * i + 2, mask, key);
+    }
+    if (i < words)
+        keyedWord((Masked ? sw[i] & mask2 : sw[i]) ^ key2, sw[i], s + 2 * i, d + 2 * i, mask, key);
 }
 
 // Draws src's part `from` at dstrect's position (already clipped), as SDL's Blit2to2Key does.
@@ -329,8 +350,10 @@ static void keyedBlit(const SDL_Surface *src, const SDL_Rect &from, SDL_Surface 
     for (int y = 0; y < from.h; y++, s += src->pitch, d += dst->pitch) {
         if (((uintptr_t)s ^ (uintptr_t)d) & 2)
             keyedPixels((const Uint16 *)s, (Uint16 *)d, from.w, mask, key);
+        else if (mask == 0xFFFF)
+            keyedWords<false>((const Uint16 *)s, (Uint16 *)d, from.w, mask, key);
         else
-            keyedWords((const Uint16 *)s, (Uint16 *)d, from.w, mask, key);
+            keyedWords<true>((const Uint16 *)s, (Uint16 *)d, from.w, mask, key);
     }
 }
 
