@@ -224,59 +224,48 @@ static bool drawnAsKeyed(const SDL_Surface *src, const SDL_Surface *dst)
     return (sf->colorkey & ~sf->Amask) <= 0xFFFF && src->pixels && dst->pixels;
 }
 
-// SDL_UpperBlit's clipping, as SDL does it: the source rectangle (all of the source when null)
-// clipped to the source, then to the destination's clip rectangle at dstrect's position (0, 0
-// when null), moving dstrect's position as SDL moves it. Sets `from` to the source part; false
-// when nothing is left, dstrect's size then 0.
+// One axis of SDL_UpperBlit's clipping, as SDL does it: the source's span from `pos`, `len`
+// long, clipped to the source's `size`, a start before the source moving the destination's
+// position `at` on; then clipped to the destination's clip span at `at`, moving `at` and `pos`
+// as SDL moves them. Returns the length left: nothing to draw when 0 or less.
+static int clipAxis(int &pos, int len, Sint16 &at, int size, int clipPos, int clipLen)
+{
+    if (pos < 0) {
+        len += pos;
+        at = (Sint16)(at - pos);
+        pos = 0;
+    }
+    if (size - pos < len)
+        len = size - pos;
+    int over = clipPos - at;
+    if (over > 0) {
+        len -= over;
+        at = (Sint16)(at + over);
+        pos += over;
+    }
+    over = at + len - clipPos - clipLen;
+    if (over > 0)
+        len -= over;
+    return len;
+}
+
+// SDL_UpperBlit's clipping: the source rectangle (all of the source when null) clipped to the
+// source, then to the destination's clip rectangle at dstrect's position (0, 0 when null),
+// moving dstrect's position as SDL moves it. Sets `from` to the source part; false when nothing
+// is left, dstrect's size then 0.
 static bool clipBlit(const SDL_Surface *src, const SDL_Rect *srcrect, const SDL_Surface *dst,
                      SDL_Rect *dstrect, SDL_Rect *from)
 {
-    int srcx = 0, srcy = 0, w = src->w, h = src->h;
-    if (srcrect) {
-        srcx = srcrect->x;
-        w = srcrect->w;
-        if (srcx < 0) {
-            w += srcx;
-            dstrect->x = (Sint16)(dstrect->x - srcx);
-            srcx = 0;
-        }
-        if (src->w - srcx < w)
-            w = src->w - srcx;
-        srcy = srcrect->y;
-        h = srcrect->h;
-        if (srcy < 0) {
-            h += srcy;
-            dstrect->y = (Sint16)(dstrect->y - srcy);
-            srcy = 0;
-        }
-        if (src->h - srcy < h)
-            h = src->h - srcy;
-    }
+    int x = srcrect ? srcrect->x : 0, y = srcrect ? srcrect->y : 0;
     const SDL_Rect &clip = dst->clip_rect;
-    int dx = clip.x - dstrect->x;
-    if (dx > 0) {
-        w -= dx;
-        dstrect->x = (Sint16)(dstrect->x + dx);
-        srcx += dx;
-    }
-    dx = dstrect->x + w - clip.x - clip.w;
-    if (dx > 0)
-        w -= dx;
-    int dy = clip.y - dstrect->y;
-    if (dy > 0) {
-        h -= dy;
-        dstrect->y = (Sint16)(dstrect->y + dy);
-        srcy += dy;
-    }
-    dy = dstrect->y + h - clip.y - clip.h;
-    if (dy > 0)
-        h -= dy;
+    int w = clipAxis(x, srcrect ? srcrect->w : src->w, dstrect->x, src->w, clip.x, clip.w);
+    int h = clipAxis(y, srcrect ? srcrect->h : src->h, dstrect->y, src->h, clip.y, clip.h);
     if (w <= 0 || h <= 0) {
         dstrect->w = dstrect->h = 0;
         return false;
     }
-    from->x = (Sint16)srcx;
-    from->y = (Sint16)srcy;
+    from->x = (Sint16)x;
+    from->y = (Sint16)y;
     from->w = dstrect->w = (Uint16)w;
     from->h = dstrect->h = (Uint16)h;
     return true;
