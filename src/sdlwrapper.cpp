@@ -204,20 +204,23 @@ typedef Uint32 __attribute__((may_alias)) PixelPair;
 
 // True for a blit that SDL would draw with its Blit2to2Key through its software blitter: both
 // surfaces 2 bytes a pixel in formats SDL takes as equal (its FORMAT_EQUAL: depth, red and alpha
-// masks), the source keyed without per-surface alpha and without run-length encoding, neither
+// masks), the source keyed without run-length encoding and without alpha in effect (SDL_SRCALPHA
+// with a surface alpha of 255 and no alpha mask blends nothing, and SDL keys it alone), neither
 // surface in video memory, locked or needing a lock, and the key within 16 bits. A blit of a
 // surface onto itself, whose result depends on SDL's order of pixels, is not one of them.
 static bool drawnAsKeyed(const SDL_Surface *src, const SDL_Surface *dst)
 {
     if (!src || !dst || src == dst || src->locked || dst->locked)
         return false;
-    const Uint32 keyedOnly = SDL_SRCCOLORKEY | SDL_SRCALPHA | SDL_RLEACCELOK | SDL_RLEACCEL |
-                             SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_HWACCEL;
+    const Uint32 keyedOnly = SDL_SRCCOLORKEY | SDL_RLEACCELOK | SDL_RLEACCEL | SDL_HWSURFACE |
+                             SDL_ASYNCBLIT | SDL_HWACCEL;
     if ((src->flags & keyedOnly) != SDL_SRCCOLORKEY)
         return false;
     if ((dst->flags & (SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_RLEACCEL)) || src->offset || dst->offset)
         return false;
     const SDL_PixelFormat *sf = src->format, *df = dst->format;
+    if ((src->flags & SDL_SRCALPHA) && (sf->alpha != SDL_ALPHA_OPAQUE || sf->Amask))
+        return false;
     if (sf->BytesPerPixel != 2 || df->BytesPerPixel != 2 || sf->BitsPerPixel != df->BitsPerPixel ||
         sf->Rmask != df->Rmask || sf->Amask != df->Amask)
         return false;
@@ -292,10 +295,17 @@ static inline void keyedWord(Uint32 x, Uint32 v, const Uint16 *s, Uint16 *d, Uin
         keyedPixels(s, d, 2, mask, key);
 }
 
+// The high bit of each half of `x` that may be zero: none is set when both halves are nonzero.
+// (A borrow out of a zero low half may set the high half's too; there is a zero half then.)
+static inline Uint32 zeroHalves(Uint32 x)
+{
+    return (x - 0x00010001u) & ~x & 0x80008000u;
+}
+
 // One row of a keyed blit whose source and destination share their alignment: the odd pixel at
-// each end alone, the rest two pixels a word, two words at a time: four keyed pixels are
-// skipped, four drawn ones stored as two words, and only a word of one of each goes pixel by
-// pixel. `Masked`: the format has alpha bits, which the key test leaves out.
+// each end alone, the rest two pixels a word, four words at a time: eight keyed pixels are
+// skipped, eight drawn ones stored as four words, and any other four words go word by word.
+// `Masked`: the format has alpha bits, which the key test leaves out.
 template <bool Masked>
 static inline void keyedWords(const Uint16 *s, Uint16 *d, int n, Uint32 mask, Uint32 key)
 {
@@ -312,20 +322,25 @@ static inline void keyedWords(const Uint16 *s, Uint16 *d, int n, Uint32 mask, Ui
     PixelPair *dw = (PixelPair *)d;
     const int words = n >> 1;
     int i = 0;
-    for (; i + 1 < words; i += 2) {
-        Uint32 a = sw[i], b = sw[i + 1];
+    for (; i + 3 < words; i += 4) {
+        Uint32 a = sw[i], b = sw[i + 1], c = sw[i + 2], e = sw[i + 3];
         Uint32 xa = (Masked ? a & mask2 : a) ^ key2, xb = (Masked ? b & mask2 : b) ^ key2;
-        if ((xa | xb) == 0)
+        Uint32 xc = (Masked ? c & mask2 : c) ^ key2, xe = (Masked ? e & mask2 : e) ^ key2;
+        if ((xa | xb | xc | xe) == 0)
             continue;
-        if ((xa & 0xFFFF) && (xa >> 16) && (xb & 0xFFFF) && (xb >> 16)) {
+        if ((zeroHalves(xa) | zeroHalves(xb) | zeroHalves(xc) | zeroHalves(xe)) == 0) {
             dw[i] = a;
             dw[i + 1] = b;
+            dw[i + 2] = c;
+            dw[i + 3] = e;
             continue;
         }
         keyedWord(xa, a, s + 2 * i, d + 2 * i, mask, key);
         keyedWord(xb, b, s + 2 * i + 2, d + 2 * i + 2, mask, key);
+        keyedWord(xc, c, s + 2 * i + 4, d + 2 * i + 4, mask, key);
+        keyedWord(xe, e, s + 2 * i + 6, d + 2 * i + 6, mask, key);
     }
-    if (i < words)
+    for (; i < words; i++)
         keyedWord((Masked ? sw[i] & mask2 : sw[i]) ^ key2, sw[i], s + 2 * i, d + 2 * i, mask, key);
 }
 

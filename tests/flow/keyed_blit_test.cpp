@@ -192,15 +192,20 @@ TEST_F(KeyedBlit, EveryKeyedBlitIsSdlsPixelForPixelWithItsResultAndRectangle)
             }
 }
 
-TEST_F(KeyedBlit, AKeyOutsideSixteenBitsOrInTheAlphaBitsIsComparedAsSdlComparesIt)
+TEST_F(KeyedBlit, AnyKeyAndAnOpaqueSurfaceAlphaAreTakenAsSdlTakesThem)
 {
     std::mt19937 rng(7);
-    struct { const Format *f; Uint32 key; } cases[] = {
-        {&k565, 0x1F7BEF}, {&k4444, 0xF7BEF}, {&k4444, 0x3BEF}, {&k565, 0}, {&k565, 0xFFFF}};
+    // Keys outside 16 bits or in the alpha bits; and a surface alpha of 255 without an alpha
+    // mask, which SDL draws as the key alone.
+    struct { const Format *f; Uint32 key; bool opaqueAlpha; } cases[] = {
+        {&k565, 0x1F7BEF, false}, {&k4444, 0xF7BEF, false}, {&k4444, 0x3BEF, false},
+        {&k565, 0, false}, {&k565, 0xFFFF, false}, {&k565, kKey, true}, {&k555, kKey, true}};
     for (auto c : cases) {
         SCOPED_TRACE(std::string(c.f->name) + " key " + std::to_string(c.key));
         Picture src(*c.f, 41, 19, rng), dst(*c.f, 50, 30, rng);
         SDL_SetColorKey(src.surface, SDL_SRCCOLORKEY, c.key);
+        if (c.opaqueAlpha)
+            SDL_SetAlpha(src.surface, SDL_SRCALPHA, SDL_ALPHA_OPAQUE);
         SDL_Rect to = {3, 4, 0, 0};
         expectSameAsSdl(src.surface, nullptr, dst, *c.f, &to, nullptr);
     }
@@ -218,8 +223,6 @@ TEST_F(KeyedBlit, BlitsSdlDrawsOtherwiseStillGiveSdlsResult)
     } cases[] = {
         {"per-surface alpha", &k565, &k565,
          [](SDL_Surface *s) { SDL_SetColorKey(s, SDL_SRCCOLORKEY, kKey); SDL_SetAlpha(s, SDL_SRCALPHA, 128); }},
-        {"per-surface alpha at full", &k565, &k565,
-         [](SDL_Surface *s) { SDL_SetColorKey(s, SDL_SRCCOLORKEY, kKey); SDL_SetAlpha(s, SDL_SRCALPHA, 255); }},
         {"run-length encoded", &k565, &k565,
          [](SDL_Surface *s) { SDL_SetColorKey(s, SDL_SRCCOLORKEY | SDL_RLEACCEL, kKey); }},
         {"no key", &k565, &k565, [](SDL_Surface *) {}},
