@@ -207,7 +207,8 @@ typedef Uint32 __attribute__((may_alias)) PixelPair;
 // masks), the source keyed without run-length encoding and without alpha in effect (SDL_SRCALPHA
 // with a surface alpha of 255 and no alpha mask blends nothing, and SDL keys it alone), neither
 // surface in video memory, locked or needing a lock, and the key within 16 bits. A blit of a
-// surface onto itself, whose result depends on SDL's order of pixels, is not one of them.
+// surface onto itself, whose result depends on SDL's order of pixels, is not one of them, nor
+// one of pixels at odd addresses, which the console's CPU cannot read as words.
 static bool drawnAsKeyed(const SDL_Surface *src, const SDL_Surface *dst)
 {
     if (!src || !dst || src == dst || src->locked || dst->locked)
@@ -224,7 +225,10 @@ static bool drawnAsKeyed(const SDL_Surface *src, const SDL_Surface *dst)
     if (sf->BytesPerPixel != 2 || df->BytesPerPixel != 2 || sf->BitsPerPixel != df->BitsPerPixel ||
         sf->Rmask != df->Rmask || sf->Amask != df->Amask)
         return false;
-    return (sf->colorkey & ~sf->Amask) <= 0xFFFF && src->pixels && dst->pixels;
+    const uintptr_t addresses = (uintptr_t)src->pixels | (uintptr_t)dst->pixels | src->pitch | dst->pitch;
+    if (!src->pixels || !dst->pixels || (addresses & 1))
+        return false;
+    return (sf->colorkey & ~sf->Amask) <= 0xFFFF;
 }
 
 // One axis of SDL_UpperBlit's clipping, as SDL does it: the source's span from `pos`, `len`

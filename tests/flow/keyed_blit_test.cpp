@@ -253,7 +253,7 @@ TEST_F(KeyedBlit, BlitsSdlDrawsOtherwiseStillGiveSdlsResult)
     }
 }
 
-TEST_F(KeyedBlit, AnEightBitSourceALockedSurfaceAndASurfaceOntoItselfGiveSdlsResult)
+TEST_F(KeyedBlit, EightBitOddAddressedLockedAndSelfBlitsGiveSdlsResult)
 {
     std::mt19937 rng(9);
     // A palettized, keyed source onto 16 bits.
@@ -275,6 +275,16 @@ TEST_F(KeyedBlit, AnEightBitSourceALockedSurfaceAndASurfaceOntoItselfGiveSdlsRes
     SDL_Rect from = {0, 0, 30, 20}, toA = {3, 2, 0, 0}, toB = toA;
     EXPECT_EQ(SDL_UpperBlit(a.surface, &from, a.surface, &toA), sdlOwn()(b.surface, &from, b.surface, &toB));
     EXPECT_EQ(a.memory, b.memory);
+
+    // A source whose pixels start at an odd address.
+    std::vector<Uint8> bytes(2 * 21 * 13 + 1);
+    for (Uint8 &byte : bytes)
+        byte = (Uint8)(rng() % 3 ? rng() : 0xEF);
+    SDL_Surface *odd = SDL_CreateRGBSurfaceFrom(bytes.data() + 1, 21, 13, 16, 42, k565.r, k565.g, k565.b, 0);
+    SDL_SetColorKey(odd, SDL_SRCCOLORKEY, 0xEFEF);
+    SDL_Rect at = {2, 3, 0, 0};
+    expectSameAsSdl(odd, nullptr, dst, k565, &at, nullptr);
+    SDL_FreeSurface(odd);
 
     // A locked destination: SDL refuses the blit and draws nothing.
     Picture src(k565, 20, 20, rng), c(k565, 40, 30, rng), d(k565, 40, 30, rng);
