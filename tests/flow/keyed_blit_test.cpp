@@ -87,8 +87,9 @@ struct Outcome {
 Outcome blitOnce(UpperBlitFn blit, SDL_Surface *src, const SDL_Rect *srcrect, const Picture &dst,
                  const Format &df, const SDL_Rect *dstrect, const SDL_Rect *clip)
 {
-    std::mt19937 unused;
-    Picture copy(df, dst.surface->w, dst.surface->h, unused, dst.surface->pitch);
+    // The copy's own random pixels are overwritten by dst's.
+    std::mt19937 filler;
+    Picture copy(df, dst.surface->w, dst.surface->h, filler, dst.surface->pitch);
     dst.copyTo(copy);
     SDL_SetClipRect(copy.surface, clip);
     SDL_Rect from = srcrect ? *srcrect : SDL_Rect{0, 0, 0, 0};
@@ -247,6 +248,8 @@ TEST_F(KeyedBlit, BlitsSdlDrawsOtherwiseStillGiveSdlsResult)
         Outcome wrapper = blitOnce(SDL_UpperBlit, src.surface, &from, target, *c.dstFormat, &to, nullptr);
         Outcome sdl = blitOnce(sdlOwn(), src.surface, &from, target, *c.dstFormat, &to, nullptr);
         EXPECT_EQ(wrapper.result, sdl.result);
+        EXPECT_EQ(wrapper.rect.x, sdl.rect.x);
+        EXPECT_EQ(wrapper.rect.y, sdl.rect.y);
         EXPECT_EQ(wrapper.rect.w, sdl.rect.w);
         EXPECT_EQ(wrapper.rect.h, sdl.rect.h);
         EXPECT_EQ(wrapper.pixels, sdl.pixels);
