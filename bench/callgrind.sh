@@ -6,13 +6,17 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 pax_bench_build "${1:?usage: callgrind.sh BUILD_DIR [OUT_DIR]}" bench/frame_instructions game/paxteron
 pax_tools valgrind callgrind_annotate=valgrind
-if [ -n "${2:-}" ]; then work=$2 && mkdir -p "$work" || exit 2; else pax_scratch callgrind; fi
+if [ -n "${2:-}" ]; then work=$2 && mkdir -p "$work" && work=$(cd "$work" && pwd) || exit 2; else pax_scratch callgrind; fi
 pax_console
 pax_libs
 
+# annotate ARGS... FILE: callgrind_annotate run from the root, where no source file is found by a
+# relative name: one that is found so lists the part of a function it holds apart from the rest
+# (the display wrapper's SDL_UpperBlit, counted in the tree).
+annotate() { (cd / && callgrind_annotate "$@" 2>/dev/null); }
 # incl FILE FUNCTION: the function's inclusive count (0 when absent).
 incl() {
-    callgrind_annotate --inclusive=yes --threshold=100 "$1" 2>/dev/null | awk -v name="$2" '
+    annotate --inclusive=yes --threshold=100 "$1" | awk -v name="$2" '
         { line = $0; sub(/^ +/, "", line) }
         line ~ /^[0-9,]+ / { split(line, f, " "); rest = substr(line, index(line, "  ") + 2)
             if (index(rest, ":" name " ") || index(rest, ":" name "(")) { gsub(/,/, "", f[1]); print f[1]; found = 1; exit } }
@@ -22,7 +26,7 @@ incl() {
 # flip) and SDL_FillRect, plus SDL_LowerBlit where SDL_UpperBlit did not call it.
 sdlPart() {
     local via
-    via=$(callgrind_annotate --inclusive=yes --tree=caller --threshold=100 "$1" 2>/dev/null | awk '
+    via=$(annotate --inclusive=yes --tree=caller --threshold=100 "$1" | awk '
         / < .*:SDL_UpperBlit / { pending = $1; next }
         / \* .*:SDL_LowerBlit / { if (pending != "") { gsub(/,/, "", pending); print pending; found = 1; exit } }
         !/ < / { pending = "" }

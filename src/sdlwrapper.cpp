@@ -14,10 +14,19 @@
 // pictures blit onto the game's surface without conversion, as on the console. Without
 // PAXTERON_SCALE (or with it empty) none of this runs, SDL_DisplayFormat is SDL's own, and the
 // console's behaviour is unchanged.
+//
+// SDL_UpperBlit (what SDL_BlitSurface expands to) is defined here too, for speed alone: every
+// frame the game blits its playfield, keyed, over the picture, and its sprites keyed as well.
+// SDL 1.2 draws a 16-bit keyed blit between surfaces of one format (its Blit2to2Key) a pixel at
+// a time; the wrapper draws exactly those blits itself, two pixels a 32-bit word where source
+// and destination share their alignment, with SDL's own clipping, key test and results. Every
+// other blit goes to SDL's own SDL_UpperBlit unchanged. The definition is weak, so that a test
+// program's own SDL_UpperBlit, which passes every blit on to SDL's, takes its place.
 
 #include "game.h"
 #include "desktop.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
@@ -26,18 +35,20 @@ typedef SDL_Surface *(*SetVideoModeFn)(int, int, int, Uint32);
 typedef int (*FlipFn)(SDL_Surface *);
 typedef void (*FreeSurfaceFn)(SDL_Surface *);
 typedef SDL_Surface *(*DisplayFormatFn)(SDL_Surface *);
+typedef int (*UpperBlitFn)(SDL_Surface *, SDL_Rect *, SDL_Surface *, SDL_Rect *);
 
 static SetVideoModeFn setvideomode;
 static FlipFn flip;
 static FreeSurfaceFn freesurface;
 static DisplayFormatFn displayformat;
+static UpperBlitFn upperblit;
 static SDL_Surface *real;
 static SDL_Surface *virtual_sf;
 
 // Desktop mode: the scale of the picture on the real screen; 0 in the console's mode.
 static int picture_scale;
 
-// Looks up SDL's own four functions, once.
+// Looks up SDL's own five functions, once.
 static void lookup()
 {
     if (setvideomode)
@@ -46,6 +57,7 @@ static void lookup()
     flip = (FlipFn)dlsym(RTLD_NEXT, "SDL_Flip");
     freesurface = (FreeSurfaceFn)dlsym(RTLD_NEXT, "SDL_FreeSurface");
     displayformat = (DisplayFormatFn)dlsym(RTLD_NEXT, "SDL_DisplayFormat");
+    upperblit = (UpperBlitFn)dlsym(RTLD_NEXT, "SDL_UpperBlit");
 }
 
 // Sets the desktop's real screen for a picture of w x h at `scale`: a window of that many times
@@ -181,4 +193,194 @@ extern "C" SDL_Surface *SDL_DisplayFormat(SDL_Surface *surface)
     }
     Uint32 flags = SDL_SWSURFACE | (surface->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA | SDL_RLEACCELOK));
     return SDL_ConvertSurface(surface, virtual_sf->format, flags);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The keyed blit: SDL's Blit2to2Key, two pixels at a time.
+// ---------------------------------------------------------------------------------------------
+
+// Two pixels as one word, read and written through a type that may alias the surfaces' Uint16s.
+typedef Uint32 __attribute__((may_alias)) PixelPair;
+
+// True for a blit that SDL would draw with its Blit2to2Key through its software blitter: both
+// surfaces 2 bytes a pixel in formats SDL takes as equal (its FORMAT_EQUAL: depth, red and alpha
+// masks), the source keyed without run-length encoding and without alpha in effect (SDL_SRCALPHA
+// with a surface alpha of 255 and no alpha mask blends nothing, and SDL keys it alone), neither
+// surface in video memory, locked or needing a lock, and the key within 16 bits. A blit of a
+// surface onto itself, whose result depends on SDL's order of pixels, is not one of them, nor
+// one of pixels at odd addresses, which the console's CPU cannot read as words.
+static bool drawnAsKeyed(const SDL_Surface *src, const SDL_Surface *dst)
+{
+    if (!src || !dst || src == dst || src->locked || dst->locked)
+        return false;
+    const Uint32 keyedOnly = SDL_SRCCOLORKEY | SDL_RLEACCELOK | SDL_RLEACCEL | SDL_HWSURFACE |
+                             SDL_ASYNCBLIT | SDL_HWACCEL;
+    if ((src->flags & keyedOnly) != SDL_SRCCOLORKEY)
+        return false;
+    if ((dst->flags & (SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_RLEACCEL)) || src->offset || dst->offset)
+        return false;
+    const SDL_PixelFormat *sf = src->format, *df = dst->format;
+    if ((src->flags & SDL_SRCALPHA) && (sf->alpha != SDL_ALPHA_OPAQUE || sf->Amask))
+        return false;
+    if (sf->BytesPerPixel != 2 || df->BytesPerPixel != 2 || sf->BitsPerPixel != df->BitsPerPixel ||
+        sf->Rmask != df->Rmask || sf->Amask != df->Amask)
+        return false;
+    const uintptr_t addresses = (uintptr_t)src->pixels | (uintptr_t)dst->pixels | src->pitch | dst->pitch;
+    if (!src->pixels || !dst->pixels || (addresses & 1))
+        return false;
+    return (sf->colorkey & ~sf->Amask) <= 0xFFFF;
+}
+
+// One axis of SDL_UpperBlit's clipping, as SDL does it: the source's span from `pos`, `len`
+// long, clipped to the source's `size`, a start before the source moving the destination's
+// position `at` on; then clipped to the destination's clip span at `at`, moving `at` and `pos`
+// as SDL moves them. Returns the length left: nothing to draw when 0 or less.
+static int clipAxis(int &pos, int len, Sint16 &at, int size, int clipPos, int clipLen)
+{
+    if (pos < 0) {
+        len += pos;
+        at = (Sint16)(at - pos);
+        pos = 0;
+    }
+    if (size - pos < len)
+        len = size - pos;
+    int over = clipPos - at;
+    if (over > 0) {
+        len -= over;
+        at = (Sint16)(at + over);
+        pos += over;
+    }
+    over = at + len - clipPos - clipLen;
+    if (over > 0)
+        len -= over;
+    return len;
+}
+
+// SDL_UpperBlit's clipping: the source rectangle (all of the source when null) clipped to the
+// source, then to the destination's clip rectangle at dstrect's position (0, 0 when null),
+// moving dstrect's position as SDL moves it. Sets `from` to the source part; false when nothing
+// is left, dstrect's size then 0.
+static bool clipBlit(const SDL_Surface *src, const SDL_Rect *srcrect, const SDL_Surface *dst,
+                     SDL_Rect *dstrect, SDL_Rect *from)
+{
+    int x = srcrect ? srcrect->x : 0, y = srcrect ? srcrect->y : 0;
+    const SDL_Rect &clip = dst->clip_rect;
+    int w = clipAxis(x, srcrect ? srcrect->w : src->w, dstrect->x, src->w, clip.x, clip.w);
+    int h = clipAxis(y, srcrect ? srcrect->h : src->h, dstrect->y, src->h, clip.y, clip.h);
+    if (w <= 0 || h <= 0) {
+        dstrect->w = dstrect->h = 0;
+        return false;
+    }
+    from->x = (Sint16)x;
+    from->y = (Sint16)y;
+    from->w = dstrect->w = (Uint16)w;
+    from->h = dstrect->h = (Uint16)h;
+    return true;
+}
+
+// One row of a keyed blit, pixel by pixel: a pixel whose colour (under `mask`) is the key is
+// left out. For rows whose source and destination differ in alignment, and for a row's ends.
+static inline void keyedPixels(const Uint16 *s, Uint16 *d, int n, Uint32 mask, Uint32 key)
+{
+    for (int i = 0; i < n; i++)
+        if ((s[i] & mask) != key)
+            d[i] = s[i];
+}
+
+// One word of a keyed blit, two pixels, `x` its colours under the mask against the key: both
+// keyed, nothing; neither, the word; one of each, that pixel.
+static inline void keyedWord(Uint32 x, Uint32 v, const Uint16 *s, Uint16 *d, Uint32 mask, Uint32 key)
+{
+    if (x == 0)
+        return;
+    if ((x & 0xFFFF) && (x >> 16))
+        *(PixelPair *)d = v;
+    else
+        keyedPixels(s, d, 2, mask, key);
+}
+
+// The high bit of each half of `x` that may be zero: none is set when both halves are nonzero.
+// (A borrow out of a zero low half may set the high half's too; there is a zero half then.)
+static inline Uint32 zeroHalves(Uint32 x)
+{
+    return (x - 0x00010001u) & ~x & 0x80008000u;
+}
+
+// One row of a keyed blit whose source and destination share their alignment: the odd pixel at
+// each end alone, the rest two pixels a word, four words at a time: eight keyed pixels are
+// skipped, eight drawn ones stored as four words, and any other four words go word by word.
+// `Masked`: the format has alpha bits, which the key test leaves out.
+template <bool Masked>
+static inline void keyedWords(const Uint16 *s, Uint16 *d, int n, Uint32 mask, Uint32 key)
+{
+    if ((uintptr_t)s & 2) {
+        keyedPixels(s, d, 1, mask, key);
+        s++;
+        d++;
+        n--;
+    }
+    if (n & 1)
+        keyedPixels(s + n - 1, d + n - 1, 1, mask, key);
+    const Uint32 key2 = key * 0x10001u, mask2 = mask * 0x10001u;
+    const PixelPair *sw = (const PixelPair *)s;
+    PixelPair *dw = (PixelPair *)d;
+    const int words = n >> 1;
+    int i = 0;
+    for (; i + 3 < words; i += 4) {
+        Uint32 a = sw[i], b = sw[i + 1], c = sw[i + 2], e = sw[i + 3];
+        Uint32 xa = (Masked ? a & mask2 : a) ^ key2, xb = (Masked ? b & mask2 : b) ^ key2;
+        Uint32 xc = (Masked ? c & mask2 : c) ^ key2, xe = (Masked ? e & mask2 : e) ^ key2;
+        if ((xa | xb | xc | xe) == 0)
+            continue;
+        if ((zeroHalves(xa) | zeroHalves(xb) | zeroHalves(xc) | zeroHalves(xe)) == 0) {
+            dw[i] = a;
+            dw[i + 1] = b;
+            dw[i + 2] = c;
+            dw[i + 3] = e;
+            continue;
+        }
+        keyedWord(xa, a, s + 2 * i, d + 2 * i, mask, key);
+        keyedWord(xb, b, s + 2 * i + 2, d + 2 * i + 2, mask, key);
+        keyedWord(xc, c, s + 2 * i + 4, d + 2 * i + 4, mask, key);
+        keyedWord(xe, e, s + 2 * i + 6, d + 2 * i + 6, mask, key);
+    }
+    for (; i < words; i++)
+        keyedWord((Masked ? sw[i] & mask2 : sw[i]) ^ key2, sw[i], s + 2 * i, d + 2 * i, mask, key);
+}
+
+// Draws src's part `from` at dstrect's position (already clipped), as SDL's Blit2to2Key does.
+static void keyedBlit(const SDL_Surface *src, const SDL_Rect &from, SDL_Surface *dst, const SDL_Rect &at)
+{
+    const Uint32 mask = ~src->format->Amask & 0xFFFF;
+    const Uint32 key = src->format->colorkey & mask;
+    const Uint8 *s = (const Uint8 *)src->pixels + (Uint16)from.y * src->pitch + (Uint16)from.x * 2;
+    Uint8 *d = (Uint8 *)dst->pixels + (Uint16)at.y * dst->pitch + (Uint16)at.x * 2;
+    for (int y = 0; y < from.h; y++, s += src->pitch, d += dst->pitch) {
+        if (((uintptr_t)s ^ (uintptr_t)d) & 2)
+            keyedPixels((const Uint16 *)s, (Uint16 *)d, from.w, mask, key);
+        else if (mask == 0xFFFF)
+            keyedWords<false>((const Uint16 *)s, (Uint16 *)d, from.w, mask, key);
+        else
+            keyedWords<true>((const Uint16 *)s, (Uint16 *)d, from.w, mask, key);
+    }
+}
+
+// Blits src onto dst: a 16-bit keyed blit of one format is drawn here, every other goes to SDL.
+extern "C" __attribute__((weak)) int SDL_UpperBlit(SDL_Surface *src, SDL_Rect *srcrect,
+                                                   SDL_Surface *dst, SDL_Rect *dstrect)
+{
+    if (drawnAsKeyed(src, dst)) {
+        SDL_Rect whole = {0, 0, 0, 0}, from;
+        if (!dstrect)
+            dstrect = &whole;
+        if (clipBlit(src, srcrect, dst, dstrect, &from))
+            keyedBlit(src, from, dst, *dstrect);
+        return 0;
+    }
+    lookup();
+    if (!upperblit) {
+        SDL_SetError("unable to find the SDL_UpperBlit symbol");
+        return -1;
+    }
+    return upperblit(src, srcrect, dst, dstrect);
 }

@@ -2,11 +2,11 @@
 // and the web page's (whose C library is musl too).
 //
 // The display wrapper asks dlsym(RTLD_NEXT, ...) for SDL's own SDL_SetVideoMode, SDL_Flip,
-// SDL_FreeSurface and SDL_DisplayFormat. Linked static with --wrap (cmake/static-wrap.cmake),
-// SDL's functions are __real_<name>; this dlsym hands those out. A test build links the
-// whole-program harness in between, as preloading puts it between the program and SDL on the
-// desktop: its hooks, when present, are the next definitions instead. The shipped program has
-// none; the weak references then stay empty.
+// SDL_FreeSurface, SDL_DisplayFormat and SDL_UpperBlit. Linked static with --wrap
+// (cmake/static-wrap.cmake), SDL's functions are __real_<name>; this dlsym hands those out. A
+// test build links the whole-program harness in between, as preloading puts it between the
+// program and SDL on the desktop: its hooks, when present, are the next definitions instead. The
+// shipped program has none; the weak references then stay empty.
 
 #include <cstring>
 
@@ -15,6 +15,7 @@ void __real_SDL_SetVideoMode();
 void __real_SDL_Flip();
 void __real_SDL_FreeSurface();
 void __real_SDL_DisplayFormat();
+void __real_SDL_UpperBlit();
 __attribute__((weak)) void paxharness_SDL_SetVideoMode();
 __attribute__((weak)) void paxharness_SDL_Flip();
 }
@@ -32,6 +33,7 @@ const NextDefinition nextDefinitions[] = {
     {"SDL_Flip", paxharness_SDL_Flip, __real_SDL_Flip},
     {"SDL_FreeSurface", nullptr, __real_SDL_FreeSurface},
     {"SDL_DisplayFormat", nullptr, __real_SDL_DisplayFormat},
+    {"SDL_UpperBlit", nullptr, __real_SDL_UpperBlit},
 };
 
 } // namespace

@@ -4,6 +4,7 @@ pax_unit_test(input_test ${CMAKE_CURRENT_LIST_DIR}/input_test.cpp ${S}/virtual_c
 pax_unit_test(main_test ${CMAKE_CURRENT_LIST_DIR}/main_test.cpp ${S}/virtual_clock.cpp)
 pax_unit_test(sound_test ${CMAKE_CURRENT_LIST_DIR}/sound_test.cpp ${S}/mixer_log.cpp)
 pax_unit_test(wrapper_test ${CMAKE_CURRENT_LIST_DIR}/wrapper_test.cpp)
+pax_unit_test(keyed_blit_test ${CMAKE_CURRENT_LIST_DIR}/keyed_blit_test.cpp)
 # A fake of SDL's own SDL_SetVideoMode that can refuse a mode, linked ahead of SDL so that the
 # wrapper's look-up of SDL's function finds it first.
 add_library(paxrefusingmode SHARED ${S}/refusing_mode.cpp)

@@ -1,6 +1,6 @@
 # The desktop window (PAXTERON_SCALE, PAXTERON_FULLSCREEN): the whole program with each setting
 # under the harness, and the real window under Xvfb. The wrapper's own cases and the converter's
-# are in wrapper_test (tests/flow).
+# are in wrapper_test (tests/flow), its keyed blit's in keyed_blit_test there.
 pax_program_test(desktop_test ${CMAKE_CURRENT_LIST_DIR}/desktop_test.cpp)
 
 # The console's SDL has no X11 driver: a cross build has no window to test.
