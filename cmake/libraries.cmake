@@ -3,9 +3,9 @@
 #
 # Per target, a row of variables: pax_T_env (the environment of every configure and make),
 # pax_T_LIB (the configure options of LIB: sdl, mikmod, mixer), and where needed pax_T_LIB_env
-# (more environment) and pax_T_LIB_after (commands after make install, each led by COMMAND).
-# A library built by a CMake project of this tree instead has pax_T_LIB_project (the project's
-# folder), pax_T_LIB (its cache settings) and where needed pax_T_LIB_patch (a patch -p1 first).
+# (more environment), pax_T_LIB_after (commands after make install, each led by COMMAND) and
+# pax_T_LIB_patch (a patch -p1 on the source first). A library built by a CMake project of this
+# tree instead has pax_T_LIB_project (the project's folder) and pax_T_LIB (its cache settings).
 # <INSTALL_DIR> is the libraries' prefix. What every target shares comes first.
 
 # The cross compilers' prefix and triplet, as the mipsel stage sets them (Debian's by default).
@@ -33,6 +33,10 @@ set(pax_sdl_common
   --enable-video-dummy --enable-dummyaudio --enable-diskaudio)
 # libmikmod: only its built-in no-sound and file writers; SDL_mixer drives the output itself.
 set(pax_mikmod_common --disable-alldrv --disable-dl --disable-doc --disable-simd)
+# The console's and the page's libmikmod: the high-quality mixer's interpolation in one 32-bit
+# multiplication, the same samples (platform/static/libmikmod-mixer.patch says why; the
+# handheld's audio check compares the mixed output with the unpatched library's).
+set(pax_mikmod_mixer_patch ${CMAKE_CURRENT_LIST_DIR}/../platform/static/libmikmod-mixer.patch)
 # SDL_mixer: WAV effects and MOD music through libmikmod, linked in. The decoders it carries in
 # itself are Debian's choice too (WAV and MIDI music, an external player), so that a file of
 # the wrong kind meets the same loader as on the build machine; those that need another library
@@ -99,6 +103,7 @@ set(pax_device_sdl_after
   COMMAND grep -q "SDL_INPUT_LINUXEV 1" include/SDL_config.h
   COMMAND grep -q "SDL_VIDEO_DRIVER_DUMMY 1" include/SDL_config.h)
 set(pax_device_mikmod ${pax_device_host} ${pax_mikmod_common} --disable-threads)
+set(pax_device_mikmod_patch ${pax_mikmod_mixer_patch})
 set(pax_device_mixer_env ${pax_mixer_common_env})
 set(pax_device_mixer ${pax_device_host} ${pax_mixer_common})
 # A static SDL_mixer needs its module player on the link line. Debian links the shared one with
@@ -135,3 +140,4 @@ foreach(lib sdl mikmod mixer)
   set(pax_web_${lib} ${pax_web_common} -DPAX_LIBRARY=${lib})
 endforeach()
 set(pax_web_sdl_patch ${CMAKE_CURRENT_LIST_DIR}/../platform/web/sdl-web.patch)
+set(pax_web_mikmod_patch ${pax_mikmod_mixer_patch})

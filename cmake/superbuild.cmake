@@ -33,20 +33,39 @@ function(pax_debian_source name)
       LOG_DOWNLOAD ON PARENT_SCOPE)
 endfunction()
 
-# pax_autoconf_library(NAME PACKAGE pkg [VERSION v] PREFIX dir [TARGET t] [ENV var=value...]
-#                      [OPTIONS configure options...] [AFTER COMMAND ...] [DEPENDS targets...]):
-# one library from its Debian source package, built in its own tree by its own configure with
-# the environment ENV, installed into PREFIX; AFTER holds more commands after make install
-# (each led by COMMAND, run in the source tree). <INSTALL_DIR> in ENV, OPTIONS and AFTER is
-# PREFIX. Every step is logged; a failing one shows its log.
+# pax_source_patch(NAME FILE): the ExternalProject arguments, in NAME_PATCH, that apply FILE
+# (patch -p1) to the unpacked source; nothing for an empty FILE. pax_source_patch_afresh(NAME
+# FILE) after ExternalProject_Add: a changed patch unpacks the source afresh before it applies.
+function(pax_source_patch name file)
+  set(${name}_PATCH "" PARENT_SCOPE)
+  if(file)
+    set(${name}_PATCH PATCH_COMMAND patch -p1 -i ${file} LOG_PATCH ON PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(pax_source_patch_afresh name file)
+  if(file)
+    ExternalProject_Add_StepDependencies(${name} download ${file})
+  endif()
+endfunction()
+
+# pax_autoconf_library(NAME PACKAGE pkg [VERSION v] PREFIX dir [TARGET t] [PATCH file]
+#                      [ENV var=value...] [OPTIONS configure options...] [AFTER COMMAND ...]
+#                      [DEPENDS targets...]):
+# one library from its Debian source package (with PATCH applied, patch -p1), built in its own
+# tree by its own configure with the environment ENV, installed into PREFIX; AFTER holds more
+# commands after make install (each led by COMMAND, run in the source tree). <INSTALL_DIR> in
+# ENV, OPTIONS and AFTER is PREFIX. Every step is logged; a failing one shows its log.
 function(pax_autoconf_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PACKAGE;VERSION;TARGET;PREFIX" "ENV;OPTIONS;AFTER;DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PACKAGE;VERSION;TARGET;PREFIX;PATCH" "ENV;OPTIONS;AFTER;DEPENDS")
   if(NOT arg_PACKAGE OR NOT arg_PREFIX)
     message(FATAL_ERROR "pax_autoconf_library(${name}): PACKAGE and PREFIX are needed")
   endif()
   pax_debian_source(${name} PACKAGE ${arg_PACKAGE} VERSION "${arg_VERSION}")
+  pax_source_patch(${name} "${arg_PATCH}")
   ExternalProject_Add(${name}
     ${${name}_DOWNLOAD}
+    ${${name}_PATCH}
     PREFIX ${CMAKE_BINARY_DIR}/libraries/${arg_TARGET}
     SOURCE_DIR ${CMAKE_BINARY_DIR}/libraries/${arg_TARGET}/${name}
     INSTALL_DIR ${arg_PREFIX}
@@ -59,6 +78,7 @@ function(pax_autoconf_library name)
     INSTALL_COMMAND make install ${arg_AFTER}
     DEPENDS ${arg_DEPENDS}
     LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
+  pax_source_patch_afresh(${name} "${arg_PATCH}")
 endfunction()
 
 # pax_cmake_library(NAME PACKAGE pkg [VERSION v] PREFIX dir [TARGET t] PROJECT dir [PATCH file]
@@ -72,13 +92,10 @@ function(pax_cmake_library name)
     message(FATAL_ERROR "pax_cmake_library(${name}): PACKAGE, PREFIX and PROJECT are needed")
   endif()
   pax_debian_source(${name} PACKAGE ${arg_PACKAGE} VERSION "${arg_VERSION}")
-  set(patch "")
-  if(arg_PATCH)
-    set(patch PATCH_COMMAND patch -p1 -i ${arg_PATCH} LOG_PATCH ON)
-  endif()
+  pax_source_patch(${name} "${arg_PATCH}")
   ExternalProject_Add(${name}
     ${${name}_DOWNLOAD}
-    ${patch}
+    ${${name}_PATCH}
     PREFIX ${CMAKE_BINARY_DIR}/libraries/${arg_TARGET}
     SOURCE_DIR ${CMAKE_BINARY_DIR}/libraries/${arg_TARGET}/${name}
     BINARY_DIR ${CMAKE_BINARY_DIR}/libraries/${arg_TARGET}/${name}-build
@@ -90,6 +107,7 @@ function(pax_cmake_library name)
     BUILD_ALWAYS ON
     DEPENDS ${arg_DEPENDS}
     LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
+  pax_source_patch_afresh(${name} "${arg_PATCH}")
 endfunction()
 
 # pax_libraries(TARGET mipsel|device|web|fuzz PREFIX dir [ENV var=value...] [DEPENDS ...]):
@@ -112,7 +130,7 @@ function(pax_libraries)
         CMAKE_ARGS ${pax_${arg_TARGET}_${lib}} DEPENDS ${previous})
     else()
       pax_autoconf_library(${arg_TARGET}-${lib} PACKAGE ${pax_package_${lib}} TARGET ${arg_TARGET}
-        PREFIX ${arg_PREFIX} ENV ${arg_ENV} ${pax_${arg_TARGET}_env} ${pax_${arg_TARGET}_${lib}_env}
+        PREFIX ${arg_PREFIX} PATCH "${pax_${arg_TARGET}_${lib}_patch}" ENV ${arg_ENV} ${pax_${arg_TARGET}_env} ${pax_${arg_TARGET}_${lib}_env}
         OPTIONS ${pax_${arg_TARGET}_${lib}} AFTER ${pax_${arg_TARGET}_${lib}_after} DEPENDS ${previous})
     endif()
     set(previous ${arg_TARGET}-${lib})
