@@ -328,6 +328,12 @@ static inline void keyedWords(const Uint16 *s, Uint16 *d, int n, Uint32 mask, Ui
     int i = 0;
     for (; i + 3 < words; i += 4) {
         Uint32 a = sw[i], b = sw[i + 1], c = sw[i + 2], e = sw[i + 3];
+        // Eight pixels of 0 (black, the commonest drawn colour) under a key that is not 0 are
+        // all drawn: stored at once, before any test of their halves.
+        if ((a | b | c | e) == 0 && key != 0) {
+            dw[i] = dw[i + 1] = dw[i + 2] = dw[i + 3] = 0;
+            continue;
+        }
         Uint32 xa = (Masked ? a & mask2 : a) ^ key2, xb = (Masked ? b & mask2 : b) ^ key2;
         Uint32 xc = (Masked ? c & mask2 : c) ^ key2, xe = (Masked ? e & mask2 : e) ^ key2;
         if ((xa | xb | xc | xe) == 0)

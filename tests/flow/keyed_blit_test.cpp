@@ -36,7 +36,7 @@ const Format k4444 = {"4444", 16, 0x0F00, 0x00F0, 0x000F, 0xF000};
 const Uint32 kKey = 0x7BEF;
 
 // A surface of `f` with random pixels, in rows that hold the key in runs of every length and
-// singly; with `pitch` (bytes, > 0) its rows lie that far apart, so that an odd width with a
+// singly, and runs of black (pixels of 0) up to 20 long; with `pitch` (bytes, > 0) its rows lie that far apart, so that an odd width with a
 // pitch of two bytes a pixel gives rows of alternating alignment.
 struct Picture {
     std::vector<Uint16> memory;
@@ -54,11 +54,13 @@ struct Picture {
         for (int y = 0; y < h; y++) {
             Uint16 *row = (Uint16 *)((Uint8 *)memory.data() + y * pitch);
             for (int x = 0; x < w;) {
-                int run = 1 + (int)(rng() % 9);
-                int kind = (int)(rng() % 4);
+                int kind = (int)(rng() % 5);
+                int run = 1 + (int)(rng() % (kind == 4 ? 20 : 9));
                 for (; run > 0 && x < w; run--, x++) {
                     Uint16 v = (Uint16)(rng() & colourMask);
-                    if (kind == 0 || (kind == 1 && rng() % 3 == 0))
+                    if (kind == 4)
+                        v = 0;
+                    else if (kind == 0 || (kind == 1 && rng() % 3 == 0))
                         // The key itself, or (under an alpha mask) the key with another alpha.
                         v = (Uint16)((kKey & ~f.a) | (v & f.a));
                     row[x] = v;
@@ -207,8 +209,11 @@ TEST_F(KeyedBlit, AnyKeyAndAnOpaqueSurfaceAlphaAreTakenAsSdlTakesThem)
         SDL_SetColorKey(src.surface, SDL_SRCCOLORKEY, c.key);
         if (c.opaqueAlpha)
             SDL_SetAlpha(src.surface, SDL_SRCALPHA, SDL_ALPHA_OPAQUE);
-        SDL_Rect to = {3, 4, 0, 0};
-        expectSameAsSdl(src.surface, nullptr, dst, *c.f, &to, nullptr);
+        // Columns of the other alignment, then of the same: whole words, black runs among them.
+        for (Sint16 x : {3, 2}) {
+            SDL_Rect to = {x, 4, 0, 0};
+            expectSameAsSdl(src.surface, nullptr, dst, *c.f, &to, nullptr);
+        }
     }
 }
 
