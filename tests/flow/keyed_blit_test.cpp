@@ -307,3 +307,25 @@ TEST_F(KeyedBlit, EightBitOddAddressedLockedAndSelfBlitsGiveSdlsResult)
     SDL_UnlockSurface(c.surface);
     SDL_UnlockSurface(d.surface);
 }
+
+// A source at the other alignment from the destination reads no pixel outside its rows: its
+// memory here ends with its last pixel (under the sanitizers a read past it is a fault), and
+// the rows of an odd width alternate their alignment, so that every row meets both cases.
+TEST_F(KeyedBlit, ASourceAtTheOtherAlignmentIsReadWithinItsRows)
+{
+    std::mt19937 rng(5);
+    for (int w : {9, 10, 17}) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        std::vector<Uint16> exact((size_t)w * 7);
+        for (Uint16 &v : exact)
+            v = (Uint16)(rng() % 3 ? rng() : kKey);
+        SDL_Surface *src = SDL_CreateRGBSurfaceFrom(exact.data(), w, 7, 16, w * 2, k565.r, k565.g, k565.b, 0);
+        SDL_SetColorKey(src, SDL_SRCCOLORKEY, kKey);
+        Picture dst(k565, 40, 20, rng);
+        for (Sint16 x : {1, 2}) {
+            SDL_Rect to = {x, 3, 0, 0};
+            expectSameAsSdl(src, nullptr, dst, k565, &to, nullptr);
+        }
+        SDL_FreeSurface(src);
+    }
+}
