@@ -284,7 +284,9 @@ TEST_F(KeyedBlit, EightBitOddAddressedLockedAndSelfBlitsGiveSdlsResult)
     EXPECT_EQ(SDL_UpperBlit(a.surface, &from, a.surface, &toA), sdlOwn()(b.surface, &from, b.surface, &toB));
     EXPECT_EQ(a.memory, b.memory);
 
-    // A source whose pixels start at an odd address.
+#if defined(__x86_64__) || defined(__i386__)
+    // A source whose pixels start at an odd address. Only where the machine reads a 16-bit
+    // value at an odd address at all: elsewhere (MIPS) SDL's own blit of it stops the program.
     std::vector<Uint8> bytes(2 * 21 * 13 + 1);
     for (Uint8 &byte : bytes)
         byte = (Uint8)(rng() % 3 ? rng() : 0xEF);
@@ -293,6 +295,7 @@ TEST_F(KeyedBlit, EightBitOddAddressedLockedAndSelfBlitsGiveSdlsResult)
     SDL_Rect at = {2, 3, 0, 0};
     expectSameAsSdl(odd, nullptr, dst, k565, &at, nullptr);
     SDL_FreeSurface(odd);
+#endif
 
     // A locked destination: SDL refuses the blit and draws nothing.
     Picture src(k565, 20, 20, rng), c(k565, 40, 30, rng), d(k565, 40, 30, rng);
