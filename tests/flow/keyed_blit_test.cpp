@@ -284,7 +284,9 @@ TEST_F(KeyedBlit, EightBitOddAddressedLockedAndSelfBlitsGiveSdlsResult)
     EXPECT_EQ(SDL_UpperBlit(a.surface, &from, a.surface, &toA), sdlOwn()(b.surface, &from, b.surface, &toB));
     EXPECT_EQ(a.memory, b.memory);
 
-    // A source whose pixels start at an odd address.
+#if defined(__x86_64__) || defined(__i386__)
+    // A source whose pixels start at an odd address. Only where the machine reads a 16-bit
+    // value at an odd address at all: elsewhere (MIPS) SDL's own blit of it stops the program.
     std::vector<Uint8> bytes(2 * 21 * 13 + 1);
     for (Uint8 &byte : bytes)
         byte = (Uint8)(rng() % 3 ? rng() : 0xEF);
@@ -293,6 +295,7 @@ TEST_F(KeyedBlit, EightBitOddAddressedLockedAndSelfBlitsGiveSdlsResult)
     SDL_Rect at = {2, 3, 0, 0};
     expectSameAsSdl(odd, nullptr, dst, k565, &at, nullptr);
     SDL_FreeSurface(odd);
+#endif
 
     // A locked destination: SDL refuses the blit and draws nothing.
     Picture src(k565, 20, 20, rng), c(k565, 40, 30, rng), d(k565, 40, 30, rng);
@@ -306,4 +309,26 @@ TEST_F(KeyedBlit, EightBitOddAddressedLockedAndSelfBlitsGiveSdlsResult)
     EXPECT_EQ(c.memory, d.memory);
     SDL_UnlockSurface(c.surface);
     SDL_UnlockSurface(d.surface);
+}
+
+// A source at the other alignment from the destination reads no pixel outside its rows: its
+// memory here ends with its last pixel (under the sanitizers a read past it is a fault), and
+// the rows of an odd width alternate their alignment, so that every row meets both cases.
+TEST_F(KeyedBlit, ASourceAtTheOtherAlignmentIsReadWithinItsRows)
+{
+    std::mt19937 rng(5);
+    for (int w : {9, 10, 17}) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        std::vector<Uint16> exact((size_t)w * 7);
+        for (Uint16 &v : exact)
+            v = (Uint16)(rng() % 3 ? rng() : kKey);
+        SDL_Surface *src = SDL_CreateRGBSurfaceFrom(exact.data(), w, 7, 16, w * 2, k565.r, k565.g, k565.b, 0);
+        SDL_SetColorKey(src, SDL_SRCCOLORKEY, kKey);
+        Picture dst(k565, 40, 20, rng);
+        for (Sint16 x : {1, 2}) {
+            SDL_Rect to = {x, 3, 0, 0};
+            expectSameAsSdl(src, nullptr, dst, k565, &to, nullptr);
+        }
+        SDL_FreeSurface(src);
+    }
 }
