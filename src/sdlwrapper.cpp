@@ -306,56 +306,28 @@ static inline Uint32 zeroHalves(Uint32 x)
     return (x - 0x00010001u) & ~x & 0x80008000u;
 }
 
-// The source's pixel pairs for the destination's words. Where source and destination share
-// their alignment a pair is a word of the source. Where they do not (`Shifted`), the source's
-// pixels start at its second half-word: a pair is the top half of one source word and the bottom
-// half of the next (in memory order, whatever the byte order), the word before carried along, so
-// that no word is read before the row's first pixel or after its last.
-template <bool Shifted> struct SourcePairs {
-    const PixelPair *words;
-    Uint32 carried;
-
-    explicit SourcePairs(const Uint16 *s)
-        : words((const PixelPair *)(Shifted ? s - 1 : s)),
-          carried(SDL_BYTEORDER == SDL_LIL_ENDIAN ? (Uint32)s[0] << 16 : (Uint32)s[0])
-    {
-    }
-    // Pair i; with Shifted, pairs are asked for in order, each once.
-    Uint32 operator()(int i)
-    {
-        if (!Shifted)
-            return words[i];
-        const Uint32 next = words[i + 1];
-        const Uint32 pair = SDL_BYTEORDER == SDL_LIL_ENDIAN ? carried >> 16 | next << 16 : carried << 16 | next >> 16;
-        carried = next;
-        return pair;
-    }
-};
-
-// One row of a keyed blit, two pixels a word of the destination, four words at a time: the odd
-// pixel at each end alone; eight keyed pixels are skipped, eight drawn ones stored as four words,
-// and any other four words go word by word. `Masked`: the format has alpha bits, which the key
-// test leaves out. `Shifted`: the source's pixels lie at the other alignment (SourcePairs); its
-// last pair would need a word past the row, so the row's last two pixels go alone.
-template <bool Masked, bool Shifted>
+// One row of a keyed blit whose source and destination share their alignment: the odd pixel at
+// each end alone, the rest two pixels a word, four words at a time: eight keyed pixels are
+// skipped, eight drawn ones stored as four words, and any other four words go word by word.
+// `Masked`: the format has alpha bits, which the key test leaves out.
+template <bool Masked>
 static inline void keyedWords(const Uint16 *s, Uint16 *d, int n, Uint32 mask, Uint32 key)
 {
-    if ((uintptr_t)d & 2) {
+    if ((uintptr_t)s & 2) {
         keyedPixels(s, d, 1, mask, key);
         s++;
         d++;
         n--;
     }
-    if (n <= 0)
-        return;
-    const int words = Shifted ? (n - 1) >> 1 : n >> 1;
-    keyedPixels(s + 2 * words, d + 2 * words, n - 2 * words, mask, key);
+    if (n & 1)
+        keyedPixels(s + n - 1, d + n - 1, 1, mask, key);
     const Uint32 key2 = key * 0x10001u, mask2 = mask * 0x10001u;
-    SourcePairs<Shifted> pairs(s);
+    const PixelPair *sw = (const PixelPair *)s;
     PixelPair *dw = (PixelPair *)d;
+    const int words = n >> 1;
     int i = 0;
     for (; i + 3 < words; i += 4) {
-        Uint32 a = pairs(i), b = pairs(i + 1), c = pairs(i + 2), e = pairs(i + 3);
+        Uint32 a = sw[i], b = sw[i + 1], c = sw[i + 2], e = sw[i + 3];
         // Eight pixels of 0 (black, the commonest drawn colour) under a key that is not 0 are
         // all drawn: stored at once, before any test of their halves.
         if ((a | b | c | e) == 0 && key != 0) {
@@ -378,10 +350,8 @@ static inline void keyedWords(const Uint16 *s, Uint16 *d, int n, Uint32 mask, Ui
         keyedWord(xc, c, s + 2 * i + 4, d + 2 * i + 4, mask, key);
         keyedWord(xe, e, s + 2 * i + 6, d + 2 * i + 6, mask, key);
     }
-    for (; i < words; i++) {
-        const Uint32 v = pairs(i);
-        keyedWord((Masked ? v & mask2 : v) ^ key2, v, s + 2 * i, d + 2 * i, mask, key);
-    }
+    for (; i < words; i++)
+        keyedWord((Masked ? sw[i] & mask2 : sw[i]) ^ key2, sw[i], s + 2 * i, d + 2 * i, mask, key);
 }
 
 // Draws src's part `from` at dstrect's position (already clipped), as SDL's Blit2to2Key does.
@@ -392,19 +362,12 @@ static void keyedBlit(const SDL_Surface *src, const SDL_Rect &from, SDL_Surface 
     const Uint8 *s = (const Uint8 *)src->pixels + (Uint16)from.y * src->pitch + (Uint16)from.x * 2;
     Uint8 *d = (Uint8 *)dst->pixels + (Uint16)at.y * dst->pitch + (Uint16)at.x * 2;
     for (int y = 0; y < from.h; y++, s += src->pitch, d += dst->pitch) {
-        const Uint16 *sp = (const Uint16 *)s;
-        Uint16 *dp = (Uint16 *)d;
-        const bool shifted = ((uintptr_t)s ^ (uintptr_t)d) & 2;
-        if (mask == 0xFFFF) {
-            if (shifted)
-                keyedWords<false, true>(sp, dp, from.w, mask, key);
-            else
-                keyedWords<false, false>(sp, dp, from.w, mask, key);
-        } else if (shifted) {
-            keyedWords<true, true>(sp, dp, from.w, mask, key);
-        } else {
-            keyedWords<true, false>(sp, dp, from.w, mask, key);
-        }
+        if (((uintptr_t)s ^ (uintptr_t)d) & 2)
+            keyedPixels((const Uint16 *)s, (Uint16 *)d, from.w, mask, key);
+        else if (mask == 0xFFFF)
+            keyedWords<false>((const Uint16 *)s, (Uint16 *)d, from.w, mask, key);
+        else
+            keyedWords<true>((const Uint16 *)s, (Uint16 *)d, from.w, mask, key);
     }
 }
 
