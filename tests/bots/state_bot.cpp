@@ -14,10 +14,11 @@
 //              CPU goes; paced, keys sent from outside meet it at a player's speed.
 //   ack=PATH   the lock-step: after each "pax-state" line the frame waits until one byte comes
 //              from PATH (a serial port the host writes), the host's word that it has read the
-//              line and sent the keys it makes due. The bot says "pax-lockstep on PATH" before
-//              the first frame. A host that stays silent for the guard (120 s, times
-//              PAX_GUARD_SCALE when set) ends the lock-step: "pax-lockstep off" and the frames
-//              run free from there, so that a lost host never holds the game for good.
+//              line and sent the keys it makes due; the pace then counts from the answer. The
+//              bot says "pax-lockstep on PATH" before the first frame. A host that stays
+//              silent for the guard (120 s, times PAX_GUARD_SCALE when set) ends the
+//              lock-step: "pax-lockstep off" and the frames run free from there, so that a
+//              lost host never holds the game for good.
 
 #include "bot.h"
 
@@ -117,10 +118,13 @@ static long availableKib()
     return kib;
 }
 
-// Sleeps until MS ms of the monotonic clock have passed since the previous frame.
+static timespec paceLast;
+
+// Sleeps until MS ms of the monotonic clock have passed since the previous frame (or since
+// the host's answer, when one came).
 static void pace(long ms)
 {
-    static timespec last;
+    timespec &last = paceLast;
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     if (last.tv_sec || last.tv_nsec) {
@@ -156,8 +160,12 @@ extern "C" void paxBotFrame(const PaxBotApi *api)
                now[4], now[5]);
         fflush(stdout);
         memcpy(last, now, sizeof now);
-        if (ackFd >= 0)
+        if (ackFd >= 0) {
             waitAck();
+            // The pace counts from the answer: the host's keys, sent before it, are through
+            // the kernel's deferred input (the tty's flip buffer) by the next frame's poll.
+            clock_gettime(CLOCK_MONOTONIC, &paceLast);
+        }
     }
     if (paceMs > 0)
         pace(paceMs);

@@ -33,8 +33,9 @@
 # waits after each of its "pax-state" lines for the host's answer there. The steps that wait on
 # the guest (console, state, until) answer each line that does not end their wait; the line
 # that does stays unanswered through the press and release (and dump) steps after it, so the
-# game's next frames come only once those keys are in; key, sleep, an until's presses and the
-# time after the last step answer every line as it comes. PAX_HANDHELD_HOST_DELAY=S makes the
+# game's next frames come only once those keys are in. key, sleep, an until's presses and the
+# time after the last step answer every line as it comes (key and until first, then sendkey:
+# its hold is guest time, which the game must spend drawing frames to see the press). PAX_HANDHELD_HOST_DELAY=S makes the
 # host slow on purpose: S seconds before every answer and every key event.
 # OUT gets console.log (the first serial port), data.bin (the second), sound.wav (the ES1370's
 # output), runs.txt (a line "run N exit STATUS maxrss KIB" per run), files/NAME for every file
@@ -353,6 +354,7 @@ def main():
                                 break
                         if run_ended(console_text(console), run, offsets[run]):
                             break
+                        lockstep.answer(console_text(console))
                         host_delay()
                         monitor.command("sendkey %s %s" % (key, hold))
                         lockstep.free(0.6, console)
@@ -391,6 +393,9 @@ def main():
                     lockstep.free(int(rest) / 1000.0, console)
                 elif action == "key":
                     key, hold = rest.split()
+                    # sendkey's hold is guest time: a game held on a line through it would
+                    # read the press and the release in one poll, and miss the key.
+                    lockstep.answer(console_text(console))
                     host_delay()
                     monitor.command("sendkey %s %s" % (key, hold))
                     lockstep.free(int(hold) / 1000.0, console)
