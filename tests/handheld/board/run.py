@@ -35,8 +35,9 @@
 # that does stays unanswered through the press and release (and dump) steps after it, so the
 # game's next frames come only once those keys are in. key, sleep, an until's presses and the
 # time after the last step answer every line as it comes (key and until first, then sendkey:
-# its hold is guest time, which the game must spend drawing frames to see the press). PAX_HANDHELD_HOST_DELAY=S makes the
-# host slow on purpose: S seconds before every answer and every key event.
+# its hold is guest time, which the game must spend drawing frames to see the press).
+# PAX_HANDHELD_HOST_DELAY=S makes the host slow on purpose: S seconds before every answer and
+# every key event.
 # OUT gets console.log (the first serial port), data.bin (the second), sound.wav (the ES1370's
 # output), runs.txt (a line "run N exit STATUS maxrss KIB" per run), files/NAME for every file
 # the job sent, and the dumps. The exit status is 0 when the board powered off by itself with
