@@ -162,8 +162,9 @@ extern "C" void paxBotFrame(const PaxBotApi *api)
         memcpy(last, now, sizeof now);
         if (ackFd >= 0) {
             waitAck();
-            // The pace counts from the answer: the host's keys, sent before it, are through
-            // the kernel's deferred input (the tty's flip buffer) by the next frame's poll.
+            // The pace counts from the answer, so that the keys the host sent before it have a
+            // frame's time to pass the kernel's deferred input (the tty's flip buffer) before
+            // the game's next poll.
             clock_gettime(CLOCK_MONOTONIC, &paceLast);
         }
     }
