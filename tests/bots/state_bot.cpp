@@ -51,10 +51,10 @@ static void openAck(const std::string &path)
         ackFd = -1;
         return;
     }
+    tcflush(ackFd, TCIFLUSH);
     cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
     tcsetattr(ackFd, TCSANOW, &tio);
-    tcflush(ackFd, TCIFLUSH);
     const char *scale = getenv("PAX_GUARD_SCALE");
     double factor = scale && *scale ? strtod(scale, nullptr) : 1.0;
     ackGuardMs = (int)(120000 * (factor >= 1.0 && factor <= 100.0 ? factor : 1.0));
