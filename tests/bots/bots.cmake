@@ -13,6 +13,12 @@ add_library(paxwholegamebot MODULE ${PAX_BOTS_DIR}/wholegame_bot.cpp ${PAX_BOTS_
 target_include_directories(paxwholegamebot PRIVATE ${CMAKE_SOURCE_DIR}/src ${PAX_TESTS_DIR}
                            ${SDL_INCLUDE_DIRS} ${SDLMIXER_INCLUDE_DIRS})
 
+# The emulated handheld's state bot (its lines and its lock-step with the host), built here too
+# so that the harness's tests hold its lock-step to its word.
+add_library(paxstatebot MODULE ${PAX_BOTS_DIR}/state_bot.cpp)
+target_include_directories(paxstatebot PRIVATE ${PAX_TESTS_DIR}/harness)
+target_link_libraries(paxstatebot PRIVATE PkgConfig::SDL)
+
 # The console build's trace comparison (tests/cross) plays its runs with this bot; every build
 # makes it, so that a native build has its half.
 add_library(paxtracebot MODULE ${PAX_BOTS_DIR}/trace_bot.cpp)

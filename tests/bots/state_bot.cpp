@@ -8,25 +8,100 @@
 // At each change of the game's state it says also what memory the kernel has available, a
 // line "pax-memory state=S available=KIB" (MemAvailable of /proc/meminfo; -1 without it).
 //
-// PAX_BOT_ARG "pace=MS" (1 to 999) makes every frame last at least MS ms of real time: on the harness's
-// virtual clock the game draws the same frames, in the same order, as fast as the CPU goes;
-// paced, keys sent from outside meet it at a player's speed.
+// PAX_BOT_ARG holds settings apart by spaces:
+//   pace=MS    (1 to 999) makes every frame last at least MS ms of real time: on the harness's
+//              virtual clock the game draws the same frames, in the same order, as fast as the
+//              CPU goes; paced, keys sent from outside meet it at a player's speed.
+//   ack=PATH   the lock-step: after each "pax-state" line the frame waits until one byte comes
+//              from PATH (a serial port the host writes), the host's word that it has read the
+//              line and sent the keys it makes due; the pace then counts from the answer. The
+//              bot says "pax-lockstep on PATH" before the first frame. A host that stays
+//              silent for the guard (120 s, times PAX_GUARD_SCALE when set) ends the
+//              lock-step: "pax-lockstep off" and the frames run free from there, so that a
+//              lost host never holds the game for good.
 
 #include "bot.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
 
 static long paceMs;
+static int ackFd = -1;
+static int ackGuardMs;
+
+// Opens the host's answer line: raw (no echo back to the host), its modem lines ignored, and
+// whatever was sent before this run thrown away.
+static void openAck(const std::string &path)
+{
+    ackFd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    termios tio;
+    if (ackFd < 0 || tcgetattr(ackFd, &tio) != 0) {
+        printf("pax-lockstep: %s: %s\n", path.c_str(), strerror(errno));
+        fflush(stdout);
+        if (ackFd >= 0)
+            close(ackFd);
+        ackFd = -1;
+        return;
+    }
+    tcflush(ackFd, TCIFLUSH);
+    cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tcsetattr(ackFd, TCSANOW, &tio);
+    const char *scale = getenv("PAX_GUARD_SCALE");
+    double factor = scale && *scale ? strtod(scale, nullptr) : 1.0;
+    ackGuardMs = (int)(120000 * (factor >= 1.0 && factor <= 100.0 ? factor : 1.0));
+    printf("pax-lockstep on %s\n", path.c_str());
+    fflush(stdout);
+}
 
 extern "C" void paxBotInit(const char *arg)
 {
-    if (arg && strncmp(arg, "pace=", 5) == 0)
-        paceMs = strtol(arg + 5, nullptr, 10);
+    const char *at = arg ? arg : "";
+    while (*at) {
+        size_t len = strcspn(at, " ");
+        std::string setting(at, len);
+        if (setting.compare(0, 5, "pace=") == 0)
+            paceMs = strtol(setting.c_str() + 5, nullptr, 10);
+        else if (setting.compare(0, 4, "ack=") == 0 && setting.size() > 4)
+            openAck(setting.substr(4));
+        at += len;
+        at += strspn(at, " ");
+    }
     if (paceMs < 0 || paceMs > 999)
         paceMs = 0;
+}
+
+// Waits for the host's byte that answers the line just printed; past the guard the lock-step
+// ends for the rest of the run.
+static void waitAck()
+{
+    for (;;) {
+        pollfd p = {ackFd, POLLIN, 0};
+        int n = poll(&p, 1, ackGuardMs);
+        if (n < 0 && errno == EINTR)
+            continue;
+        char byte;
+        if (n > 0) {
+            ssize_t got = read(ackFd, &byte, 1);
+            if (got == 1)
+                return;
+            if (got < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+        }
+        printf("pax-lockstep off: no answer from the host in %d s\n", ackGuardMs / 1000);
+        fflush(stdout);
+        close(ackFd);
+        ackFd = -1;
+        return;
+    }
 }
 
 // MemAvailable of /proc/meminfo in KiB, or -1.
@@ -43,10 +118,13 @@ static long availableKib()
     return kib;
 }
 
-// Sleeps until MS ms of the monotonic clock have passed since the previous frame.
+static timespec paceLast;
+
+// Sleeps until MS ms of the monotonic clock have passed since the previous frame (or since
+// the host's answer, when one came).
 static void pace(long ms)
 {
-    static timespec last;
+    timespec &last = paceLast;
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     if (last.tv_sec || last.tv_nsec) {
@@ -82,6 +160,13 @@ extern "C" void paxBotFrame(const PaxBotApi *api)
                now[4], now[5]);
         fflush(stdout);
         memcpy(last, now, sizeof now);
+        if (ackFd >= 0) {
+            waitAck();
+            // The pace counts from the answer, so that the keys the host sent before it have a
+            // frame's time to pass the kernel's deferred input (the tty's flip buffer) before
+            // the game's next poll.
+            clock_gettime(CLOCK_MONOTONIC, &paceLast);
+        }
     }
     if (paceMs > 0)
         pace(paceMs);

@@ -133,7 +133,8 @@ check_memory() {
 }
 
 # Two images mounted: no run killed for memory, the shipped game and the test variant exit 0,
-# and the claim by hand raised the percentage in play above what the starting area gives.
+# the claim by hand ran in lock-step with the host and raised the percentage in play above what
+# the starting area gives.
 check_images() {
     local console="$RUNS/images/console.log" trace="$RUNS/images/files/claim-trace.txt" ok=0
     grep -a "pax-init: loop:\|pax-init: MemFree" "$console" | sed 's/^/  /'
@@ -146,6 +147,9 @@ check_images() {
     echo "  available in play to the test variant: $(grep -a "^pax-memory state=4 " "$console" | sed 's/.*available=//' | head -1) KiB (MemAvailable at its start)"
     [ "$(grep -ac "pax-init: loop: .* read-only" "$console")" = 2 ] || { echo "  not both images mounted"; ok=1; }
     [ "$(run_status images 1)" = 0 ] && [ "$(run_status images 2)" = 0 ] || ok=1
+    grep -aq "^pax-lockstep on " "$console" && ! grep -aq "^pax-lockstep off" "$console" &&
+        echo "  in lock-step with the host: $(grep -ac "^pax-state " "$console") lines answered" ||
+        { echo "  the claim did not run in lock-step (no 'pax-lockstep on', or its guard ran out)"; ok=1; }
     [ -s "$trace" ] || { echo "  no trace of the claim"; return 1; }
     awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
          v["GameState"] == 4 { if (first == "") { first = v["numPixelFill"]; p0 = v["percent"] }

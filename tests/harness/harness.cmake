@@ -34,6 +34,8 @@ endfunction()
 
 pax_program_test(wholeprogram_test ${CMAKE_CURRENT_LIST_DIR}/wholeprogram_test.cpp)
 # It asks SDL_mixer itself for the error text the game should print for a missing module.
-target_link_libraries(wholeprogram_test PRIVATE PkgConfig::SDLMIXER)
+target_link_libraries(wholeprogram_test PRIVATE PkgConfig::SDLMIXER pthread)
+add_dependencies(wholeprogram_test paxstatebot)
+target_compile_definitions(wholeprogram_test PRIVATE PAX_STATE_BOT="$<TARGET_FILE:paxstatebot>")
 pax_program_test(sound_capture_test ${CMAKE_CURRENT_LIST_DIR}/sound_capture_test.cpp)
 

@@ -8,8 +8,13 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <thread>
 #include <time.h>
 #include <unistd.h>
 
@@ -485,6 +490,67 @@ TEST(Harness, BotReadsTheGameAndItsKeysReachTheNextPoll)
     EXPECT_GT(moved, 40);
     EXPECT_EQ(num(run.frames.back(), "GameState"), 8);
     EXPECT_EQ(num(run.frames.back(), "frame"), moved + 1);
+}
+
+// The "pax-state" lines of a run's standard output.
+std::vector<std::string> stateLines(const GameRun &run)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, 10, "pax-state ") == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+// The state bot's lock-step against a host on a pseudo-terminal that answers as soon as the
+// bot has taken the last answer: the bot takes exactly one answer per "pax-state" line, and
+// the game draws the frames and says the lines of a run without the lock-step.
+TEST(Harness, StateBotsLockStepTakesOneAnswerPerLineAndChangesNoFrame)
+{
+    const std::string script = "f30 down space\nf33 up space\nf170 down right\nf190 up right\n"
+                               "f200 down escape\nf201 up escape\nf260 down escape\nf261 up escape\n";
+    RunOptions o = withScript(script);
+    o.env = {std::string("PAX_BOT=") + PAX_STATE_BOT};
+    GameRun alone = runGame(o);
+    ASSERT_EQ(alone.status, 0) << alone.summary();
+
+    int host = posix_openpt(O_RDWR | O_NOCTTY);
+    if (host < 0 || grantpt(host) != 0 || unlockpt(host) != 0)
+        GTEST_SKIP() << "no pseudo-terminal here";
+    std::string path = ptsname(host);
+    int line = open(path.c_str(), O_RDWR | O_NOCTTY);   // the bot's side, to see what waits there
+    ASSERT_GE(line, 0) << path;
+    std::atomic<bool> done{false};
+    long written = 0;
+    // Answers only once the bot has made the line raw (after throwing away what came before).
+    std::thread answers([&] {
+        while (!done) {
+            termios tio;
+            int waiting = -1;
+            if (tcgetattr(line, &tio) == 0 && !(tio.c_lflag & ICANON) && ioctl(line, FIONREAD, &waiting) == 0 &&
+                waiting == 0 && write(host, "+", 1) == 1)
+                written++;
+            usleep(200);
+        }
+    });
+    o.env = {std::string("PAX_BOT=") + PAX_STATE_BOT, "PAX_BOT_ARG=ack=" + path};
+    GameRun run = runGame(o);
+    done = true;
+    answers.join();
+    int left = -1;
+    ioctl(line, FIONREAD, &left);
+    close(line);
+    close(host);
+
+    ASSERT_EQ(run.status, 0) << run.summary();
+    EXPECT_EQ(run.out.rfind("pax-lockstep on " + path + "\n", 0), 0u) << run.out.substr(0, 200);
+    EXPECT_EQ(run.out.find("pax-lockstep off"), std::string::npos);
+    std::vector<std::string> lines = stateLines(run);
+    EXPECT_GT(lines.size(), 30u);
+    EXPECT_EQ(written - left, (long)lines.size()) << "answers written " << written << ", left " << left;
+    EXPECT_EQ(lines, stateLines(alone));
+    EXPECT_EQ(run.frames, alone.frames);
 }
 
 } // namespace

@@ -29,6 +29,15 @@
 # run N exit" or "signal"): nothing more can come from that game. The steps stop there and the
 # board goes on with the job to its power-off.
 #   dump FILE       the monitor's screendump into OUT/FILE (a PPM picture)
+# A run whose state bot said "pax-lockstep on" (its "ack=" setting, on the third serial port)
+# waits after each of its "pax-state" lines for the host's answer there. The steps that wait on
+# the guest (console, state, until) answer each line that does not end their wait; the line
+# that does stays unanswered through the press and release (and dump) steps after it, so the
+# game's next frames come only once those keys are in. key, sleep, an until's presses and the
+# time after the last step answer every line as it comes (key and until first, then sendkey:
+# its hold is guest time, which the game must spend drawing frames to see the press).
+# PAX_HANDHELD_HOST_DELAY=S makes the host slow on purpose: S seconds before every answer and
+# every key event.
 # OUT gets console.log (the first serial port), data.bin (the second), sound.wav (the ES1370's
 # output), runs.txt (a line "run N exit STATUS maxrss KIB" per run), files/NAME for every file
 # the job sent, and the dumps. The exit status is 0 when the board powered off by itself with
@@ -125,15 +134,67 @@ class Qmp:
         return answer.get("return")
 
     def key(self, name, down):
+        host_delay()
         self.execute("input-send-event", events=[
             {"type": "key", "data": {"down": down, "key": {"type": "qcode", "data": name}}}])
 
 
-def last_state(path, start):
-    """The last "pax-state" line on the console after offset `start`, or ""."""
-    text = console_text(path)[start:]
-    at = text.rfind("pax-state ")
-    return text[at:text.find("\n", at)] if at >= 0 else ""
+def last_state(path, start, text=None):
+    """The last whole "pax-state" line on the console (or `text`) after offset `start`, or ""."""
+    text = (console_text(path) if text is None else text)[start:]
+    lines = re.findall(r"(?m)^pax-state [^\n]*(?=\n)", text)
+    return lines[-1] if lines else ""
+
+
+def host_delay():
+    """Sleeps PAX_HANDHELD_HOST_DELAY seconds (unset: none), a slow host made on purpose."""
+    delay = float(os.environ.get("PAX_HANDHELD_HOST_DELAY", "0") or "0")
+    if delay > 0:
+        time.sleep(delay)
+
+
+class Lockstep:
+    """The host's side of the state bot's lock-step (its "ack=" setting): a byte on the third
+    serial port answers each "pax-state" line of the run that said "pax-lockstep on". Until it
+    comes the game's frames wait, so a line is answered only once the host has looked at it
+    and sent the keys it makes due. Without such a run nothing is ever sent."""
+
+    def __init__(self, path):
+        self.path = path
+        self.sock, self.run_at, self.sent, self.lost = None, -1, 0, False
+
+    def answer(self, text):
+        """Answers the whole "pax-state" lines of `text` (the console as the caller read it and
+        judged it) that are not answered yet."""
+        at = text.rfind("\npax-lockstep on ")
+        if at < 0 or self.lost:
+            return
+        if at != self.run_at:
+            self.run_at, self.sent = at, 0
+        lines = len(re.findall(r"(?m)^pax-state [^\n]*\n", text[at:]))
+        try:
+            if lines > self.sent and self.sock is None:
+                self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                self.sock.connect(self.path)
+            while self.sent < lines:
+                host_delay()
+                self.sock.sendall(b"+")
+                self.sent += 1
+        except OSError as e:
+            # qemu went away: nothing more to answer. The game's own guard (the state bot's)
+            # covers a line left unanswered.
+            if not self.lost:
+                print("handheld-run: the lock-step's line: %s" % e, file=sys.stderr)
+            self.lost = True
+
+    def free(self, seconds, path, qemu=None):
+        """Lets the game run for `seconds` (or until qemu ends), answering every line."""
+        end = time.time() + seconds
+        while True:
+            self.answer(console_text(path))
+            if time.time() >= end or (qemu is not None and qemu.poll() is not None):
+                return
+            time.sleep(0.02)
 
 
 def state_field(line, name):
@@ -147,14 +208,16 @@ def run_ended(text, run, start):
     return re.search(r"pax-init: run %d (exit|signal) " % run, text[start:]) is not None
 
 
-def wait_console(path, pattern, start, deadline, qemu, run):
+def wait_console(path, pattern, start, deadline, qemu, run, lockstep):
     """Waits until `pattern` shows in the console after offset `start`; its end offset, or -1
-    when the time is up, qemu ended or the run ended first."""
+    when the time is up, qemu ended or the run ended first. The lines before it are answered,
+    the one that holds it is not."""
     while True:
         text = console_text(path)
         at = text.find(pattern, start)
         if at >= 0:
             return at + len(pattern)
+        lockstep.answer(text)
         if qemu.poll() is not None or time.time() > deadline or run_ended(text, run, start):
             return -1
         time.sleep(0.05)
@@ -212,7 +275,7 @@ def main():
     args = ap.parse_args()
     hh, out = os.path.abspath(args.handheld), os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
-    for name in ("console.log", "data.bin", "sound.wav", "runs.txt", "mon.sock", "qmp.sock"):
+    for name in ("console.log", "data.bin", "sound.wav", "runs.txt", "mon.sock", "qmp.sock", "ack.sock"):
         if os.path.exists(os.path.join(out, name)):
             os.remove(os.path.join(out, name))
     shutil.rmtree(os.path.join(out, "files"), ignore_errors=True)
@@ -235,6 +298,7 @@ def main():
 
     console, data = os.path.join(out, "console.log"), os.path.join(out, "data.bin")
     sock, qmp_sock = os.path.join(out, "mon.sock"), os.path.join(out, "qmp.sock")
+    ack_sock = os.path.join(out, "ack.sock")
     cmdline = ("console=ttyS0 root=/dev/sda rw rootfstype=ext2 init=/init loglevel=3 "
                "video=cirrusfb:" + args.video)
     qemu_cmd = [os.path.join(hh, "qemu", "bin", "qemu-system-mipsel"),
@@ -245,6 +309,7 @@ def main():
                 "-drive", "file=%s,format=raw,if=ide,index=0,snapshot=on" % os.path.join(hh, "card.img"),
                 "-drive", "file=%s,format=raw,if=ide,index=1" % job_img,
                 "-serial", "file:" + console, "-serial", "file:" + data,
+                "-serial", "unix:%s,server=on,wait=off" % ack_sock,
                 "-monitor", "unix:%s,server=on,wait=off" % sock,
                 "-qmp", "unix:%s,server=on,wait=off" % qmp_sock,
                 "-audiodev", "wav,id=snd,path=" + os.path.join(out, "sound.wav"),
@@ -261,18 +326,19 @@ def main():
     try:
         monitor = Monitor(sock, deadline)
         qmp = Qmp(qmp_sock, deadline)
+        lockstep = Lockstep(ack_sock)
         offsets = {}
         for run, action, rest in steps:
             try:
                 if run not in offsets:
-                    at = wait_console(console, "pax-init: run %d start" % run, 0, deadline, qemu, run)
+                    at = wait_console(console, "pax-init: run %d start" % run, 0, deadline, qemu, run, lockstep)
                     if at < 0:
                         print("handheld-run: run %d never started" % run, file=sys.stderr)
                         status = 2
                         break
                     offsets[run] = at
                 if action == "console":
-                    at = wait_console(console, rest, offsets[run], deadline, qemu, run)
+                    at = wait_console(console, rest, offsets[run], deadline, qemu, run, lockstep)
                     if at < 0:
                         print("handheld-run: run %d: no '%s' on the console%s" % (run, rest, ended(run)), file=sys.stderr)
                         status = 2
@@ -289,8 +355,10 @@ def main():
                                 break
                         if run_ended(console_text(console), run, offsets[run]):
                             break
+                        lockstep.answer(console_text(console))
+                        host_delay()
                         monitor.command("sendkey %s %s" % (key, hold))
-                        time.sleep(0.6)
+                        lockstep.free(0.6, console)
                     else:
                         print("handheld-run: run %d: '%s' never reached with %s" % (run, text, key), file=sys.stderr)
                         status = 2
@@ -304,11 +372,13 @@ def main():
                     delta = int(delta)
                     begin = state_field(last_state(console, offsets[run]), name)
                     while True:
-                        value = state_field(last_state(console, offsets[run]), name)
+                        text = console_text(console)
+                        value = state_field(last_state(console, offsets[run], text), name)
                         if begin is None:
                             begin = value
                         elif value is not None and (value - begin) * (1 if delta >= 0 else -1) >= abs(delta):
                             break
+                        lockstep.answer(text)
                         if qemu.poll() is not None or time.time() > deadline or \
                                 run_ended(console_text(console), run, offsets[run]):
                             value = None
@@ -321,11 +391,15 @@ def main():
                 elif action in ("press", "release"):
                     qmp.key(rest, action == "press")
                 elif action == "sleep":
-                    time.sleep(int(rest) / 1000.0)
+                    lockstep.free(int(rest) / 1000.0, console)
                 elif action == "key":
                     key, hold = rest.split()
+                    # sendkey's hold is guest time: a game held on a line through it would
+                    # read the press and the release in one poll, and miss the key.
+                    lockstep.answer(console_text(console))
+                    host_delay()
                     monitor.command("sendkey %s %s" % (key, hold))
-                    time.sleep(int(hold) / 1000.0)
+                    lockstep.free(int(hold) / 1000.0, console)
                 elif action == "dump":
                     monitor.command("screendump " + os.path.join(out, rest))
                 else:
@@ -341,9 +415,10 @@ def main():
         # job and power off; any other failed step ends it here.
         if status and not ended(run).strip():
             qemu.kill()
-        remaining = max(0.0, deadline - time.time())
+        # The steps are through: the rest of a lock-stepped run is answered as it comes.
+        lockstep.free(max(0.0, deadline - time.time()), console, qemu)
         try:
-            qemu.wait(timeout=remaining)
+            qemu.wait(timeout=5)
         except subprocess.TimeoutExpired:
             print("handheld-run: the board did not power off within %.0f s" % guard(args.timeout), file=sys.stderr)
             qemu.kill()
