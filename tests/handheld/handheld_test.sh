@@ -7,15 +7,12 @@
 #   tests/handheld/handheld_test.sh BOARD_DIR NATIVE_DIR RUNS_DIR boot NAME VIDEO_MODE
 #   tests/handheld/handheld_test.sh BOARD_DIR NATIVE_DIR RUNS_DIR check NAME
 #
-# BOARD_DIR holds the board's parts (the stage folder's handheld/), NATIVE_DIR a native build
-# with the tests (the game, tests/libpaxharness.so and the trace bot), RUNS_DIR the boots'
-# results. A boot carries out tests/handheld/jobs/NAME (job.txt, keys.txt, the harness's
-# script.txt, a pad's session.txt) with -m 32 and -icount shift=2 -rtc clock=vm into
-# RUNS_DIR/NAME, and passes when the board powered off by itself with every file sent; a job
-# with a script or a session is run by the native harness too, into RUNS_DIR/native-NAME, with
-# the job's trace settings (a session by the keys that stand for the pad's events). What each
-# boot does and what each check proves: docs/handheld.md ("The proofs"), and each check_NAME's
-# comment below.
+# BOARD_DIR: the board's parts (the stage's handheld/); NATIVE_DIR: a native build with the
+# tests; RUNS_DIR: the boots' results. A boot carries out tests/handheld/jobs/NAME with -m 32
+# and -icount shift=2 -rtc clock=vm into RUNS_DIR/NAME, and passes when the board powered off by
+# itself with every file sent; a job with a script or a pad's session is run by the native
+# harness too, into RUNS_DIR/native-NAME. What each boot does and each check proves:
+# docs/handheld.md ("The proofs"), and each check_NAME's comment below.
 set -u -o pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -40,7 +37,6 @@ run_maxrss() { awk -v n="$2" '$1 == "run" && $2 == n { print $6 }' "$RUNS/$1/run
 session_keys() { awk '!/^#/ && NF >= 5 { printf "f%s %s %s\n", $1, $4, $5 }' "$1"; }
 # The guest harness's script for a pad session: each frame of it shown, then held for the pad.
 session_marks() { awk '!/^#/ && NF && !seen[$1]++ { printf "f%s shot at-%s.bmp\nf%s hold go-%s\n", $1, $1, $1, $1 }' "$1"; }
-
 # The native harness's run of a boot's script (or its session by keys), with the job's trace
 # settings and its bot.
 native() {
