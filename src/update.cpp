@@ -594,14 +594,27 @@ void updateHenchmen()
     }
 }
 
+// Whether a equals b as floats, b not a NaN, told by their bits: the same value has the same
+// bits but for the two zeros, and a NaN has none of b's. On the console every comparison of
+// floats is a call of the software floating point; a trail of a few hundred points against
+// eight henchmen made thousands of them in a claim's frame.
+static inline bool equalsFloat(float a, float b)
+{
+    Uint32 ba, bb;
+    memcpy(&ba, &a, sizeof ba);
+    memcpy(&bb, &b, sizeof bb);
+    return ba == bb || ((ba | bb) << 1) == 0;
+}
+
 // Empties the trail stack, destroying every henchman that stands on one of its points.
 void emptyStackDestroy()
 {
     int px, py;
     while (pop(px, py)) {
+        const float fx = (float)px, fy = (float)py;
         int i = 0;
         while (i < ActiveHench) {
-            if (henchmen[i].x == (float)px && henchmen[i].y == (float)py) {
+            if (equalsFloat(henchmen[i].x, fx) && equalsFloat(henchmen[i].y, fy)) {
                 removeHenchman(i);
                 playPop();
                 CreateParticleExplosion(px, py, 200, 200, 200, 2, 100);

@@ -545,6 +545,26 @@ TEST(Henchmen, ClosingATrailDestroysEveryHenchmanOnTheSamePoint)
     EXPECT_EQ(played, "pop pop");
 }
 
+TEST(Henchmen, ClosingATrailComparesPositionsAsFloats)
+{
+    // A henchman at -0.0 stands on column 0 (the zeros are equal as floats); one at a NaN
+    // stands nowhere; one a bit beside a point is not on it.
+    newScene();
+    push(0, 10);
+    push(0, 11);
+    push(5, 12);
+    henchmen[0] = {-0.0f, 10, 0, 1};
+    henchmen[1] = {NAN, 11, 0, 1};
+    henchmen[2] = {std::nextafter(5.0f, 6.0f), 12, 0, 1};
+    henchmen[3] = {0, -0.0f, 0, 1};
+    ActiveHench = 4;
+    emptyStackDestroy();
+    ASSERT_EQ(ActiveHench, 3);
+    EXPECT_TRUE(std::isnan(henchmen[1].x));
+    EXPECT_EQ(henchmen[2].y, 12.0f);
+    EXPECT_EQ(henchmen[0].y, -0.0f) << "the last record moved into the hole";
+}
+
 TEST(Henchmen, AnEmptyTrailDestroysNothing)
 {
     newScene();
