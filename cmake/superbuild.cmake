@@ -33,17 +33,25 @@ function(pax_debian_source name)
       LOG_DOWNLOAD ON PARENT_SCOPE)
 endfunction()
 
-# pax_source_patch(NAME FILE): the ExternalProject arguments, in NAME_PATCH, that apply FILE
-# (patch -p1) to the unpacked source; nothing for an empty FILE. pax_source_patch_afresh(NAME
-# FILE) after ExternalProject_Add: a changed patch unpacks the source afresh before it applies.
-function(pax_source_patch name file)
-  set(${name}_PATCH "" PARENT_SCOPE)
-  if(file)
-    set(${name}_PATCH PATCH_COMMAND patch -p1 -i ${file} LOG_PATCH ON PARENT_SCOPE)
+# pax_library_source(NAME PACKAGE pkg [VERSION v] TARGET t PREFIX dir [PATCH file]): sets
+# NAME_SOURCE to the ExternalProject arguments every library of the stages shares: its Debian
+# source package unpacked into libraries/TARGET/NAME, with PATCH applied (patch -p1) where there
+# is one, installed into PREFIX. pax_library_source_afresh(NAME FILE) after ExternalProject_Add:
+# a changed patch unpacks the source afresh before it applies.
+function(pax_library_source name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PACKAGE;VERSION;TARGET;PREFIX;PATCH" "")
+  pax_debian_source(${name} PACKAGE ${arg_PACKAGE} VERSION "${arg_VERSION}")
+  set(patch "")
+  if(arg_PATCH)
+    set(patch PATCH_COMMAND patch -p1 -i ${arg_PATCH} LOG_PATCH ON)
   endif()
+  set(${name}_SOURCE ${${name}_DOWNLOAD} ${patch}
+      PREFIX ${CMAKE_BINARY_DIR}/libraries/${arg_TARGET}
+      SOURCE_DIR ${CMAKE_BINARY_DIR}/libraries/${arg_TARGET}/${name}
+      INSTALL_DIR ${arg_PREFIX} PARENT_SCOPE)
 endfunction()
 
-function(pax_source_patch_afresh name file)
+function(pax_library_source_afresh name file)
   if(file)
     ExternalProject_Add_StepDependencies(${name} download ${file})
   endif()
@@ -61,14 +69,10 @@ function(pax_autoconf_library name)
   if(NOT arg_PACKAGE OR NOT arg_PREFIX)
     message(FATAL_ERROR "pax_autoconf_library(${name}): PACKAGE and PREFIX are needed")
   endif()
-  pax_debian_source(${name} PACKAGE ${arg_PACKAGE} VERSION "${arg_VERSION}")
-  pax_source_patch(${name} "${arg_PATCH}")
+  pax_library_source(${name} PACKAGE ${arg_PACKAGE} VERSION "${arg_VERSION}" TARGET ${arg_TARGET}
+    PREFIX ${arg_PREFIX} PATCH "${arg_PATCH}")
   ExternalProject_Add(${name}
-    ${${name}_DOWNLOAD}
-    ${${name}_PATCH}
-    PREFIX ${CMAKE_BINARY_DIR}/libraries/${arg_TARGET}
-    SOURCE_DIR ${CMAKE_BINARY_DIR}/libraries/${arg_TARGET}/${name}
-    INSTALL_DIR ${arg_PREFIX}
+    ${${name}_SOURCE}
     BUILD_IN_SOURCE ON
     CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env ${arg_ENV} ./configure --prefix=<INSTALL_DIR> ${arg_OPTIONS}
     # The build follows a configure only, and a configure again (other options or compile
@@ -78,7 +82,7 @@ function(pax_autoconf_library name)
     INSTALL_COMMAND make install ${arg_AFTER}
     DEPENDS ${arg_DEPENDS}
     LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
-  pax_source_patch_afresh(${name} "${arg_PATCH}")
+  pax_library_source_afresh(${name} "${arg_PATCH}")
 endfunction()
 
 # pax_cmake_library(NAME PACKAGE pkg [VERSION v] PREFIX dir [TARGET t] PROJECT dir [PATCH file]
@@ -91,15 +95,11 @@ function(pax_cmake_library name)
   if(NOT arg_PACKAGE OR NOT arg_PREFIX OR NOT arg_PROJECT)
     message(FATAL_ERROR "pax_cmake_library(${name}): PACKAGE, PREFIX and PROJECT are needed")
   endif()
-  pax_debian_source(${name} PACKAGE ${arg_PACKAGE} VERSION "${arg_VERSION}")
-  pax_source_patch(${name} "${arg_PATCH}")
+  pax_library_source(${name} PACKAGE ${arg_PACKAGE} VERSION "${arg_VERSION}" TARGET ${arg_TARGET}
+    PREFIX ${arg_PREFIX} PATCH "${arg_PATCH}")
   ExternalProject_Add(${name}
-    ${${name}_DOWNLOAD}
-    ${${name}_PATCH}
-    PREFIX ${CMAKE_BINARY_DIR}/libraries/${arg_TARGET}
-    SOURCE_DIR ${CMAKE_BINARY_DIR}/libraries/${arg_TARGET}/${name}
+    ${${name}_SOURCE}
     BINARY_DIR ${CMAKE_BINARY_DIR}/libraries/${arg_TARGET}/${name}-build
-    INSTALL_DIR ${arg_PREFIX}
     CONFIGURE_COMMAND ${CMAKE_COMMAND} -S ${arg_PROJECT} -B <BINARY_DIR> -G ${CMAKE_GENERATOR}
       -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR> -DPAX_LIBRARY_SOURCE=<SOURCE_DIR> ${arg_CMAKE_ARGS}
     BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> -j ${PAX_JOBS}
@@ -107,7 +107,7 @@ function(pax_cmake_library name)
     BUILD_ALWAYS ON
     DEPENDS ${arg_DEPENDS}
     LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
-  pax_source_patch_afresh(${name} "${arg_PATCH}")
+  pax_library_source_afresh(${name} "${arg_PATCH}")
 endfunction()
 
 # pax_libraries(TARGET mipsel|device|web|fuzz PREFIX dir [ENV var=value...] [DEPENDS ...]):
