@@ -59,18 +59,25 @@ def guard(seconds):
     return seconds * float(os.environ.get("PAX_GUARD_SCALE", "1") or "1")
 
 
+def connect_unix(path, deadline):
+    """A connection to qemu's unix socket at `path`, tried until qemu has made it or `deadline`
+    (time.time()) has passed; its reads time out after guard(60) s."""
+    while True:
+        sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            sock.connect(path)
+            sock.settimeout(guard(60))
+            return sock
+        except OSError:
+            sock.close()
+            if time.time() > deadline:
+                raise
+            time.sleep(0.05)
+
+
 class Monitor:
     def __init__(self, path, deadline):
-        while True:
-            try:
-                self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-                self.sock.connect(path)
-                break
-            except OSError:
-                if time.time() > deadline:
-                    raise
-                time.sleep(0.05)
-        self.sock.settimeout(guard(60))
+        self.sock = connect_unix(path, deadline)
         self.read_prompt()
 
     def read_prompt(self):
@@ -99,16 +106,7 @@ class Qmp:
     """qemu's machine protocol on a socket: the key events the human monitor cannot send."""
 
     def __init__(self, path, deadline):
-        while True:
-            try:
-                self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-                self.sock.connect(path)
-                break
-            except OSError:
-                if time.time() > deadline:
-                    raise
-                time.sleep(0.05)
-        self.sock.settimeout(guard(60))
+        self.sock = connect_unix(path, deadline)
         self.buffer = b""
         self.reply()
         self.execute("qmp_capabilities")
