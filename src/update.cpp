@@ -181,23 +181,13 @@ static inline Uint32 twoAlignedPixels(const Uint16 *p)
 // run downward, and pushes the topmost pixel of every stretch of oldColour beside it. Returns 0
 // when the colours are equal or a push is refused.
 //
-// A whole claim may run three fills over most of the playfield in one frame, so the run is
-// walked with an index that counts up to 0 at row 240 (one add and one sign test per row), and
+// A claim that turns a side back may fill most of the playfield once more, so the run is walked
+// with an index that counts up to 0 at row 240 (one add and one sign test per row), and
 // in columns 1 to 317 four pixels around the run's (its left and right neighbours among them)
 // are read as two aligned words: while they are the same as in the row where the neighbours
 // were last examined, the neighbours hold the same colours, no flag changes and nothing is
 // pushed, so the row costs a store, an add, a test and two compares. Columns 0, 318 and 319,
 // where the four would reach past the pixel memory, take the plain per-pixel tests.
-//
-// A claim's measuring fill (Recording) also writes down every run it paints, for the claim to
-// repaint them later without a search, and notes whether any pixel beside the region (above or
-// below a run, left or right of one) holds `revealColour`.
-struct FillRecord {
-    Uint32 *runs;        // one entry a run: its first pixel's index * 256 + its length - 1
-    int numRuns;
-    bool touchesReveal;  // a pixel of revealColour borders the painted region
-    Uint16 revealColour;
-};
 
 // Paints down a run from p while the four pixels from p - From (two aligned words) stay as they
 // are beside p, and at most to `last`, the column's pixel on row 239; returns the last pixel
@@ -227,11 +217,9 @@ template <long From> static inline Uint16 *paintRunInWords(Uint16 *p, Uint16 *la
     return p;
 }
 
-template <bool AlignedWords, bool Recording>
-__attribute__((noinline)) static int fillFromStack(Uint16 newColour, Uint16 oldColour, FillRecord *rec);
+template <bool AlignedWords> __attribute__((noinline)) static int fillFromStack(Uint16 newColour, Uint16 oldColour);
 
-// The seed on an emptied stack and the loop for the field's alignment; 0 when nothing is filled.
-static int fillRegion(int x, int y, Uint16 newColour, Uint16 oldColour, FillRecord *rec)
+int floodFillScanlineStack(int x, int y, Uint16 newColour, Uint16 oldColour)
 {
     if (newColour == oldColour)
         return 0;
@@ -241,22 +229,12 @@ static int fillRegion(int x, int y, Uint16 newColour, Uint16 oldColour, FillReco
         return 0;
     // Rows are 640 bytes, so a column's pixels share their place within a 4-byte word.
     const bool aligned = fillInAlignedWords && ((uintptr_t)pixels & 3) == 0;
-    if (rec)
-        return aligned ? fillFromStack<true, true>(newColour, oldColour, rec)
-                       : fillFromStack<false, true>(newColour, oldColour, rec);
-    return aligned ? fillFromStack<true, false>(newColour, oldColour, nullptr)
-                   : fillFromStack<false, false>(newColour, oldColour, nullptr);
-}
-
-int floodFillScanlineStack(int x, int y, Uint16 newColour, Uint16 oldColour)
-{
-    return fillRegion(x, y, newColour, oldColour, nullptr);
+    return aligned ? fillFromStack<true>(newColour, oldColour) : fillFromStack<false>(newColour, oldColour);
 }
 
 // The fill's loop from the seed on the stack, compiled once for each way of reading a run's
-// neighbours and with or without the record, so that no loop pays for another's work.
-template <bool AlignedWords, bool Recording>
-static int fillFromStack(Uint16 newColour, Uint16 oldColour, FillRecord *rec)
+// neighbours, so that neither loop pays for the other's work.
+template <bool AlignedWords> static int fillFromStack(Uint16 newColour, Uint16 oldColour)
 {
     // The hot loop keeps everything in locals: the field, the colours and the stack top.
     // `end` is one past the last pixel; a pixel index i is used as k = i - 76800, negative inside.
@@ -265,9 +243,6 @@ static int fillFromStack(Uint16 newColour, Uint16 oldColour, FillRecord *rec)
     int *const st = stack;
     int sp = stackPointer;
     int count = 0;
-    const Uint16 revc = Recording ? rec->revealColour : 0;
-    bool touches = false;
-    int numRuns = 0;
 
     while (sp > 0) {
         const unsigned v = (unsigned)st[sp--];
@@ -284,8 +259,6 @@ static int fillFromStack(Uint16 newColour, Uint16 oldColour, FillRecord *rec)
                 continue;
         }
         const long first = k;
-        if (Recording && k >= 320 - 240 * 320)
-            touches |= end[k - 320] == revc;
         const int leftBase = (cx - 1) * 240, rightBase = (cx + 1) * 240;
         bool left = false, right = false;
 
@@ -294,8 +267,6 @@ static int fillFromStack(Uint16 newColour, Uint16 oldColour, FillRecord *rec)
                 // The neighbours changed colour (or this is the run's first pixel): test them.
                 const Uint16 *p = end + k;
                 const bool l = p[-1] == oldc, r = p[1] == oldc;
-                if (Recording)
-                    touches |= (p[-1] == revc) | (p[1] == revc);
                 if ((l && !left) || (r && !right)) {
                     const int row = (int)((k + 240 * 320) / 320);
                     // A neighbouring stretch gets one entry, for its topmost pixel beside the run.
@@ -337,8 +308,6 @@ static int fillFromStack(Uint16 newColour, Uint16 oldColour, FillRecord *rec)
                 end[k] = newc;
                 const int row = (int)((k + 240 * 320) / 320);
                 if (hasLeft) {
-                    if (Recording)
-                        touches |= end[k - 1] == revc;
                     const bool old = end[k - 1] == oldc;
                     if (old && !left) {
                         if (sp >= STACK_SIZE - 1)
@@ -348,8 +317,6 @@ static int fillFromStack(Uint16 newColour, Uint16 oldColour, FillRecord *rec)
                     left = old;
                 }
                 if (hasRight) {
-                    if (Recording)
-                        touches |= end[k + 1] == revc;
                     const bool old = end[k + 1] == oldc;
                     if (old && !right) {
                         if (sp >= STACK_SIZE - 1)
@@ -362,11 +329,6 @@ static int fillFromStack(Uint16 newColour, Uint16 oldColour, FillRecord *rec)
             } while (k < 0 && end[k] == oldc);
         }
         count += (int)((k - first) / 320);
-        if (Recording) {
-            if (k < 0)
-                touches |= end[k] == revc;
-            rec->runs[numRuns++] = (Uint32)(first + 240 * 320) * 256 + (Uint32)((k - first) / 320 - 1);
-        }
         continue;
 
     full:
@@ -380,10 +342,6 @@ static int fillFromStack(Uint16 newColour, Uint16 oldColour, FillRecord *rec)
         return 0;
     }
     stackPointer = sp;
-    if (Recording) {
-        rec->numRuns = numRuns;
-        rec->touchesReveal = touches;
-    }
     return count;
 }
 
@@ -391,30 +349,177 @@ static int fillFromStack(Uint16 newColour, Uint16 oldColour, FillRecord *rec)
 // Area claim: a closed trail keeps the smaller of the two regions beside its last pixel.
 // ---------------------------------------------------------------------------------------------
 
+// A claim measures its two sides with a fill of its own, row by row, that reads each pixel of an
+// open area about once: the region is the same 4-connected one the column fill paints, so the
+// painted pixels and the count are too. Its work stack holds segments, each a run just painted
+// (parent row, x1, x2) with the direction dy of the row still to be explored beside it. A popped
+// segment's neighbouring row is read from x1 to x2: every stretch of oldColour met there is
+// extended left and right as far as it goes and painted, pushed on as a segment in the same
+// direction, and, where it reaches past the parent's ends, pushed back toward the parent row for
+// those parts alone (the rest of the parent row is the parent itself). Runs are painted two
+// pixels a 32-bit word where their pixels pair up on a word boundary.
+//
+// It also writes down every run it paints, for the claim to repaint later without a search, and
+// notes whether any pixel beside the region holds `revealColour`: every pixel next to a painted
+// run is read on the way, as a run's end, as a pixel of a segment's row that was not oldColour,
+// or as part of a run.
+struct FillRecord {
+    Uint32 *runs;        // one entry a run: its first pixel's index * 512 + its length - 1
+    int numRuns;
+    bool touchesReveal;  // a pixel of revealColour borders the painted region
+    Uint16 revealColour;
+};
+
+// The two pixels from p on as one word, and two pixels stored as one, p on a 4-byte boundary.
+static inline void storeTwoAligned(Uint16 *p, Uint32 v)
+{
+    memcpy(__builtin_assume_aligned(p, 4), &v, sizeof v);
+}
+
+static inline bool startsWord(const Uint16 *p)
+{
+    return ((uintptr_t)p & 2) == 0;
+}
+
+// Paints row's pixels from x rightward while they hold oldc; returns the first x not painted
+// (a pixel of another colour, or 320).
+static inline int paintRight(Uint16 *row, int x, Uint16 oldc, Uint16 newc)
+{
+    if (x < 320 && !startsWord(row + x)) {
+        if (row[x] != oldc)
+            return x;
+        row[x++] = newc;
+    }
+    const Uint32 old2 = oldc * 0x10001u, new2 = newc * 0x10001u;
+    Uint16 *p = row + x, *const end = row + 320;
+    // Eight pixels a turn while all eight hold oldc, then a pair a turn.
+    Uint16 *const eightsEnd = p + ((end - p) & ~7), *const pairsEnd = p + ((end - p) & ~1);
+    while (p != eightsEnd && twoAlignedPixels(p) == old2 && twoAlignedPixels(p + 2) == old2 &&
+           twoAlignedPixels(p + 4) == old2 && twoAlignedPixels(p + 6) == old2) {
+        storeTwoAligned(p, new2);
+        storeTwoAligned(p + 2, new2);
+        storeTwoAligned(p + 4, new2);
+        storeTwoAligned(p + 6, new2);
+        p += 8;
+    }
+    while (p != pairsEnd && twoAlignedPixels(p) == old2) {
+        storeTwoAligned(p, new2);
+        p += 2;
+    }
+    // The pair that stopped the walk may start with one more pixel of oldc.
+    if (p != end && *p == oldc)
+        *p++ = newc;
+    return (int)(p - row);
+}
+
+// Paints row's pixels from x leftward while they hold oldc; returns the first x not painted
+// (a pixel of another colour, or -1).
+static inline int paintLeft(Uint16 *row, int x, Uint16 oldc, Uint16 newc)
+{
+    if (x >= 0 && startsWord(row + x)) {
+        if (row[x] != oldc)
+            return x;
+        row[x--] = newc;
+    }
+    const Uint32 old2 = oldc * 0x10001u, new2 = newc * 0x10001u;
+    // x is now the second pixel of a word, or -1: pairs (x - 1, x) while both lie in the row.
+    while (x >= 1 && twoAlignedPixels(row + x - 1) == old2) {
+        storeTwoAligned(row + x - 1, new2);
+        x -= 2;
+    }
+    if (x >= 0 && row[x] == oldc)
+        row[x--] = newc;
+    return x;
+}
+
+// A segment as one stack entry: parent row (0..239) and direction in 9 bits, x1 and x2 in 9 each.
+static inline int segment(int y, int x1, int x2, int dy)
+{
+    return (y * 2 + (dy > 0)) << 18 | x1 << 9 | x2;
+}
+
+// A painted run is at most 320 pixels and runs of one row are apart by a pixel of another
+// colour, so a fill paints at most 160 x 240 runs; each pushes at most three segments (its own
+// and two toward its parent row), and the seed two. The stack always has room for them.
+static_assert(STACK_SIZE - 1 >= 3 * 160 * 240 + 2, "a claim's measuring fill fits the stack");
+
+// Paints the region of oldColour around (x, y) with newColour, records its runs into rec and
+// returns its size; the stack is empty afterwards.
+static int measureSide(int x, int y, Uint16 newColour, Uint16 oldColour, FillRecord *rec)
+{
+    emptyStack();
+    pixels = (Uint16 *)Surf_Reveal->pixels;
+    Uint16 *const field = pixels;
+    const Uint16 oldc = oldColour, newc = newColour, revc = rec->revealColour;
+    int *const st = stack;
+    int sp = 0, count = 0, numRuns = 0;
+    bool touches = false;
+    auto pushSegment = [&](int py, int x1, int x2, int dy) {
+        if ((unsigned)(py + dy) < 240u)
+            st[++sp] = segment(py, x1, x2, dy);
+    };
+    // The seed's row first, as if below a parent (x, y + 1), and then the row below it.
+    pushSegment(y, x, x, 1);
+    pushSegment(y + 1, x, x, -1);
+    while (sp > 0) {
+        const int v = st[sp--];
+        const int dy = (v >> 18 & 1) ? 1 : -1, ry = (v >> 19) + dy;
+        const int x1 = v >> 9 & 511, x2 = v & 511;
+        Uint16 *const row = field + ry * 320;
+        int cx = paintLeft(row, x1, oldc, newc), l;
+        if (cx >= 0)
+            touches |= row[cx] == revc;
+        if (cx == x1)
+            goto skip;
+        l = cx + 1;
+        if (l < x1)
+            pushSegment(ry, l, x1 - 1, -dy);
+        cx = x1 + 1;
+        do {
+            cx = paintRight(row, cx, oldc, newc);
+            if (cx < 320)
+                touches |= row[cx] == revc;
+            pushSegment(ry, l, cx - 1, dy);
+            if (cx > x2 + 1)
+                pushSegment(ry, x2 + 1, cx - 1, -dy);
+            count += cx - l;
+            rec->runs[numRuns++] = (Uint32)(ry * 320 + l) * 512 + (Uint32)(cx - l - 1);
+        skip:
+            for (cx++; cx <= x2 && row[cx] != oldc; cx++)
+                touches |= row[cx] == revc;
+            l = cx;
+        } while (cx <= x2);
+    }
+    stackPointer = 0;
+    rec->numRuns = numRuns;
+    rec->touchesReveal = touches;
+    return count;
+}
+
 // The runs of a claim's two sides: they paint disjoint pixels, so together at most one a pixel.
 static Uint32 claimRuns[240 * 320];
 
-// Paints every pixel of the recorded runs with colour.
+// Paints every pixel of the recorded runs with colour, two a word where they pair up.
 static void repaintRuns(const FillRecord &side, Uint16 colour)
 {
     Uint16 *const field = pixels;
+    const Uint32 colour2 = colour * 0x10001u;
     for (int i = 0; i < side.numRuns; i++) {
         const Uint32 run = side.runs[i];
-        Uint16 *p = field + (run >> 8);
-        Uint16 *const last = p + 320 * (run & 255);
-        // As many pixels alone as make the rest a multiple of four, then four a turn.
-        for (Uint32 alone = run & 3; alone > 0; alone--) {
+        Uint16 *p = field + (run >> 9), *const end = p + (run & 511) + 1;
+        if (!startsWord(p))
+            *p++ = colour;
+        Uint16 *const eightsEnd = p + ((end - p) & ~7), *const pairsEnd = p + ((end - p) & ~1);
+        for (; p != eightsEnd; p += 8) {
+            storeTwoAligned(p, colour2);
+            storeTwoAligned(p + 2, colour2);
+            storeTwoAligned(p + 4, colour2);
+            storeTwoAligned(p + 6, colour2);
+        }
+        for (; p != pairsEnd; p += 2)
+            storeTwoAligned(p, colour2);
+        if (p != end)
             *p = colour;
-            p += 320;
-        }
-        *p = colour;
-        while (p != last) {
-            p[320] = colour;
-            p[640] = colour;
-            p[960] = colour;
-            p[1280] = colour;
-            p += 1280;
-        }
     }
 }
 
@@ -460,7 +565,7 @@ void Fill(int x, int y, int dx, int dy)
     FillRecord sideA = {claimRuns, 0, false, colour_reveal};
     int countA = 0;
     if (colourCheck(ax, ay, colour_hide))
-        countA = fillRegion(ax, ay, marker, colour_hide, &sideA);
+        countA = measureSide(ax, ay, marker, colour_hide, &sideA);
 
     if (!colourCheck(bx, by, colour_hide)) {
         IncPercent(0);
@@ -469,7 +574,7 @@ void Fill(int x, int y, int dx, int dy)
         return;
     }
     FillRecord sideB = {claimRuns + sideA.numRuns, 0, false, colour_reveal};
-    int countB = fillRegion(bx, by, marker, colour_hide, &sideB);
+    int countB = measureSide(bx, by, marker, colour_hide, &sideB);
 
     if (countA < countB) {
         IncPercent(countA);
