@@ -700,9 +700,8 @@ void updateHenchmen()
 }
 
 // Whether a equals b as floats, b not a NaN, told by their bits: the same value has the same
-// bits but for the two zeros, and a NaN has none of b's. On the console every comparison of
-// floats is a call of the software floating point; a trail of a few hundred points against
-// eight henchmen made thousands of them in a claim's frame.
+// bits but for the two zeros, and a NaN has none of b's. No call of the console's software
+// floating point.
 static inline bool equalsFloat(float a, float b)
 {
     Uint32 ba, bb;
@@ -711,18 +710,64 @@ static inline bool equalsFloat(float a, float b)
     return ba == bb || ((ba | bb) << 1) == 0;
 }
 
+// A henchman's place as the number of a trail entry on the field, x * 240 + y, where it stands
+// on a whole point of the field (-0 is 0 there); -1 elsewhere: between points, off the field, a
+// NaN, where it can meet no entry of the field.
+static int trailPointOf(const Henchman &h)
+{
+    if (!(h.x >= 0.0f && h.x < 320.0f && h.y >= 0.0f && h.y < 240.0f))
+        return -1;
+    const int x = (int)h.x, y = (int)h.y;
+    return (float)x == h.x && (float)y == h.y ? x * 240 + y : -1;
+}
+
 // Empties the trail stack, destroying every henchman that stands on one of its points.
+// A point of the field is compared with each henchman's place as a number, made once for the
+// call: comparing floats is a call of the software floating point on the console, and a trail
+// of a few hundred points against eight henchmen made thousands of them in a claim's frame.
+// Any other point (only a stack written by hand holds one) is compared as floats.
+// Destroys henchman i, which stands on the trail's point (px, py).
+static void destroyOnTrail(int i, int px, int py)
+{
+    removeHenchman(i);
+    playPop();
+    CreateParticleExplosion(px, py, 200, 200, 200, 2, 100);
+}
+
 void emptyStackDestroy()
 {
+    // Also a filter of the places: bit p % 32 is set for each place p, so that a point whose bit
+    // is clear is on none (a destroyed henchman's bit stays; it only lets a point be looked at).
+    int place[MAX_HENCHMEN];
+    Uint32 filter = 0;
+    const bool byNumber = ActiveHench <= MAX_HENCHMEN;
+    for (int i = 0; byNumber && i < ActiveHench; i++) {
+        place[i] = trailPointOf(henchmen[i]);
+        filter |= place[i] >= 0 ? 1u << (place[i] & 31) : 0;
+    }
     int px, py;
     while (pop(px, py)) {
-        const float fx = (float)px, fy = (float)py;
         int i = 0;
+        if (byNumber && (unsigned)px < 320u && (unsigned)py < 240u) {
+            const int point = px * 240 + py;
+            if (!(filter >> (point & 31) & 1))
+                continue;
+            for (int n = ActiveHench; i < n;) {
+                if (place[i] != point) {
+                    i++;
+                    continue;
+                }
+                destroyOnTrail(i, px, py);
+                n = ActiveHench;
+                place[i] = place[n];
+            }
+            continue;
+        }
         while (i < ActiveHench) {
-            if (equalsFloat(henchmen[i].x, fx) && equalsFloat(henchmen[i].y, fy)) {
-                removeHenchman(i);
-                playPop();
-                CreateParticleExplosion(px, py, 200, 200, 200, 2, 100);
+            if (equalsFloat(henchmen[i].x, (float)px) && equalsFloat(henchmen[i].y, (float)py)) {
+                destroyOnTrail(i, px, py);
+                if (byNumber)
+                    place[i] = place[ActiveHench];
                 continue;
             }
             i++;

@@ -565,6 +565,23 @@ TEST(Henchmen, ClosingATrailComparesPositionsAsFloats)
     EXPECT_EQ(henchmen[0].y, -0.0f) << "the last record moved into the hole";
 }
 
+TEST(Henchmen, ClosingATrailMeetsHenchmenOffTheFieldAndThoseMovedIntoAHole)
+{
+    // A stack written by hand may hold a point off the field: a henchman there is destroyed
+    // too, and the last henchman, moved into its slot, is still found by the next point.
+    newScene();
+    push(100, 100);
+    push(400, 10);
+    henchmen[0] = {400, 10, 0, 1};
+    henchmen[1] = {150, 100, 1, 0};
+    henchmen[2] = {100, 100, 1, 0};
+    ActiveHench = 3;
+    emptyStackDestroy();
+    ASSERT_EQ(ActiveHench, 1);
+    EXPECT_EQ(henchmen[0].x, 150.0f);
+    EXPECT_EQ(played, "pop pop");
+}
+
 TEST(Henchmen, AnEmptyTrailDestroysNothing)
 {
     newScene();
