@@ -87,8 +87,8 @@ static const StepTable stepFactors = makeStepTable();
 // 512 and sums of 1 or more fit; elsewhere (the screen's first pixel, a step of 32 pixels or
 // more, a record written elsewhere) the expression itself is evaluated.
 struct BitStep {
-    Uint32 fastFrom;   // the positions' bits b with b - fastFrom < fastSpan step by fastDelta ulps
-    Uint32 fastSpan;   // and stay inside the binade above its lowest float; 0 for none
+    Uint32 fastFrom;   // the positions' bits b with b - fastFrom < fastSpan step by fastDelta ulps,
+    Uint32 fastSpan;   // stay inside the binade above its lowest float and below `bound`; 0 for none
     Sint32 fastDelta;
     Sint32 delta[2];   // within the binade: the step in ulps for an even and an odd last bit
     Sint32 up;         // to the binade above: the step rounded to its doubles, in ulps, floored
@@ -98,11 +98,13 @@ struct BitStep {
     Uint8 sticky;      // 1 when step * 2^54 is not a whole number
     Uint8 usable;      // 1 when fixed and sticky hold the step (under 32 pixels in size)
     Uint8 upExact;     // 1 when `up` is the step rounded to the doubles above with no fraction
+    Uint32 bound;      // the bits of the screen's bound on this axis, which the fast range's
+                       // results stay below
 };
 
 // The two steps of a particle, cos(angle * k) * speed * 10.0 and sin(angle * -k) * speed * 10.0,
-// kept for each slot of the pool with the angle (plus one, so that 0 marks a slot never made)
-// and the speed's bits they were made of, and the bit steps made from them. Without a
+// kept for each slot of the pool with the angle and the speed's bits they were made of, and
+// the bit steps made from them. Without a
 // floating-point unit every multiplication and addition is a call of the software floating
 // point, and a particle's steps are the same bits every frame; a record whose angle or speed is
 // not what its slot's steps were made of (a new explosion, a record moved into a hole, one
@@ -111,10 +113,22 @@ struct BitStep {
 struct ParticleSteps {
     double x, y;
     Uint64 speedBits;
-    int anglePlusOne;
+    int angle;
     BitStep onX, onY;
 };
 static ParticleSteps steps[MAX_PARTICLES];
+
+// The slots below this one have been made or marked as never made, with an angle of -1 that no
+// record of the table's angles has: a zeroed slot would pass for the steps of angle 0 and speed
+// 0.0, which they are not (the vertical one is -0.0). Marked as the pool first grows into them,
+// so the slots that are never used are never touched.
+static int stepsMarked;
+
+static void markSteps(int n)
+{
+    for (; stepsMarked < n; stepsMarked++)
+        steps[stepsMarked].angle = -1;
+}
 
 // A double's bits.
 static inline Uint64 doubleBits(double d)
@@ -126,8 +140,9 @@ static inline Uint64 doubleBits(double d)
 
 // A fresh bit step for step: its fixed-point form where the step is under 32 pixels in size,
 // no binade's counts yet.
-static void makeBitStep(double step, BitStep &s)
+static void makeBitStep(double step, Uint32 bound, BitStep &s)
 {
+    s.bound = bound;
     // No binade's counts yet: a low of 0 with steps that leave any binade.
     s.low = 0;
     s.delta[0] = s.delta[1] = 0x40000000;
@@ -162,6 +177,10 @@ static void makeBitStep(double step, BitStep &s)
     s.usable = 1;
 }
 
+// The bits of 320.0f and 240.0f, the screen's bounds: below them as unsigned numbers lie the
+// floats from +0 up to the bound.
+static const Uint32 rightBits = 0x43A00000, bottomBits = 0x43700000;
+
 // A slot's steps made of its record, with the very expressions of the movement. Out of line:
 // a particle needs it once.
 static __attribute__((noinline)) void makeSteps(ParticleSteps &s, const ParticleRecord &p)
@@ -169,20 +188,26 @@ static __attribute__((noinline)) void makeSteps(ParticleSteps &s, const Particle
     s.x = stepFactors.cosine[p.angle] * p.speed * 10.0;
     s.y = stepFactors.sine[p.angle] * p.speed * 10.0;
     s.speedBits = doubleBits(p.speed);
-    s.anglePlusOne = p.angle + 1;
-    makeBitStep(s.x, s.onX);
-    makeBitStep(s.y, s.onY);
+    s.angle = p.angle;
+    makeBitStep(s.x, rightBits, s.onX);
+    makeBitStep(s.y, bottomBits, s.onY);
+}
+
+// Whether a slot's steps were made of this record: one test of all three words, where a
+// difference in any of them leaves a bit set.
+static inline bool stepsAreOf(const ParticleSteps &s, const ParticleRecord &p)
+{
+    const Uint64 speed = doubleBits(p.speed);
+    const Uint32 differ = ((Uint32)s.angle ^ (Uint32)p.angle) |
+                          ((Uint32)s.speedBits ^ (Uint32)speed) |
+                          ((Uint32)(s.speedBits >> 32) ^ (Uint32)(speed >> 32));
+    return differ == 0;
 }
 
 // A slot's steps, made afresh when its record is not the one they were made of.
 static inline void stepsOf(ParticleSteps &s, const ParticleRecord &p)
 {
-    // One test of all three words: a difference in any of them leaves a bit set.
-    const Uint64 speed = doubleBits(p.speed);
-    const Uint32 differ = ((Uint32)s.anglePlusOne ^ (Uint32)(p.angle + 1)) |
-                          ((Uint32)s.speedBits ^ (Uint32)speed) |
-                          ((Uint32)(s.speedBits >> 32) ^ (Uint32)(speed >> 32));
-    if (differ)
+    if (!stepsAreOf(s, p))
         makeSteps(s, p);
 }
 
@@ -200,10 +225,6 @@ static inline float bitsFloat(Uint32 b)
     memcpy(&f, &b, sizeof f);
     return f;
 }
-
-// The bits of 320.0f and 240.0f, the screen's bounds: below them as unsigned numbers lie the
-// floats from +0 up to the bound.
-static const Uint32 rightBits = 0x43A00000, bottomBits = 0x43700000;
 
 // value + a sticky part below its last unit, rounded to a multiple of 2^k units (k >= 1), to
 // nearest with ties to even, as a count of those multiples. Signed values round on their floor.
@@ -266,6 +287,11 @@ static void countsOfBinade(Uint32 field, BitStep &s)
     if (s.delta[0] == s.delta[1] && d > -0x800000 && d < 0x800000) {
         s.fastFrom = s.low + (Uint32)(d < 1 ? 1 - d : 0);
         s.fastSpan = (Uint32)(0x800000 - (d < 1 ? 1 - d : d));
+        // The range ends where its results would reach the screen's bound, so that a position
+        // in it is known to stay on the screen; the positions past that go the long way.
+        const Sint64 over = (Sint64)s.fastFrom + s.fastSpan + d - s.bound;
+        if (over > 0)
+            s.fastSpan = over >= s.fastSpan ? 0 : s.fastSpan - (Uint32)over;
     }
 }
 
@@ -357,22 +383,33 @@ static inline Uint32 colourWord(const ParticleRecord &p)
     return w;
 }
 
-// Fades a moved particle, each component that is not 0 down by 1, and tells whether it lives:
-// 0 <= x < 320, 0 <= y < 240 and a component left. The bounds are compared on the positions'
-// bits (they are always finite): below the bound's bits as an unsigned number, or -0. The
-// three components go down in one word, each by the top bit of its "not 0" test shifted
-// down, so no borrow crosses from one to the next and the padding byte keeps its value.
-static inline bool fadesAndLives(ParticleRecord &p)
+// The colour bytes of a colour word, the padding byte shifted out rather than masked: one
+// instruction and no constant. The byte left 0 tells it from 0xFFFFFFFF.
+static inline Uint32 colourOnly(Uint32 w)
+{
+    return SDL_BYTEORDER == SDL_LIL_ENDIAN ? w << 8 : w >> 8;
+}
+
+// Fades a moved particle, each component that is not 0 down by 1, and tells whether a
+// component is left. The three components go down in one word, each by the top bit of its
+// "not 0" test shifted down, so no borrow crosses from one to the next and the padding byte
+// keeps its value.
+static inline bool fadesAndHasColour(ParticleRecord &p)
 {
     const Uint32 low7 = colourBytes & 0x7F7F7F7Fu, top = colourBytes & 0x80808080u;
     Uint32 w = colourWord(p);
     w -= ((((w & low7) + low7) | w) & top) >> 7;
     memcpy(reinterpret_cast<unsigned char *>(&p) + offsetof(ParticleRecord, r), &w, sizeof w);
+    return colourOnly(w) != 0;
+}
+
+// Fades a moved particle and tells whether it lives: a component left, 0 <= x < 320 and
+// 0 <= y < 240. The bounds are compared on the positions' bits (they are always finite): below
+// the bound's bits as an unsigned number, or -0.
+static inline bool fadesAndLives(ParticleRecord &p)
+{
     const Uint32 bx = floatBits(p.x), by = floatBits(p.y), minusZero = 0x80000000;
-    // A component left: the colour bytes of the word not all 0, tested by shifting the padding
-    // byte out rather than with a mask.
-    const Uint32 colour = SDL_BYTEORDER == SDL_LIL_ENDIAN ? w << 8 : w >> 8;
-    return (bx < rightBits || bx == minusZero) && (by < bottomBits || by == minusZero) && colour;
+    return fadesAndHasColour(p) && (bx < rightBits || bx == minusZero) && (by < bottomBits || by == minusZero);
 }
 
 // The update's loop, compiled once for each way of moving, so that neither pays for the other.
@@ -381,17 +418,32 @@ template <bool OnBits> static void updateAll(int n)
     ParticleRecord *p = particles, *last = particles + n - 1;
     ParticleSteps *s = steps;
     while (p <= last) {
-        stepsOf(*s, *p);
-        // The sums in the order of the movement's expression: the step plus the old position.
-        // The step is passed by reference: only the long way reads it.
+        bool lives;
         if constexpr (OnBits) {
-            p->x = moved(p->x, s->x, s->onX);
-            p->y = moved(p->y, s->y, s->onY);
+            // The common case: the slot's steps are the record's, and both positions lie in
+            // their fast ranges, whose results stay on the screen; only the colour is left to
+            // test.
+            const Uint32 bx = floatBits(p->x), by = floatBits(p->y);
+            if (__builtin_expect(stepsAreOf(*s, *p) && bx - s->onX.fastFrom < s->onX.fastSpan &&
+                                     by - s->onY.fastFrom < s->onY.fastSpan, 1)) {
+                p->x = bitsFloat(bx + (Uint32)s->onX.fastDelta);
+                p->y = bitsFloat(by + (Uint32)s->onY.fastDelta);
+                lives = fadesAndHasColour(*p);
+            } else {
+                // The sums in the order of the movement's expression: the step plus the old
+                // position. The step is passed by reference: only the long way reads it.
+                stepsOf(*s, *p);
+                p->x = moved(p->x, s->x, s->onX);
+                p->y = moved(p->y, s->y, s->onY);
+                lives = fadesAndLives(*p);
+            }
         } else {
+            stepsOf(*s, *p);
             p->x = (float)(s->x + (double)p->x);
             p->y = (float)(s->y + (double)p->y);
+            lives = fadesAndLives(*p);
         }
-        if (fadesAndLives(*p)) {
+        if (lives) {
             p++;
             s++;
         } else {
@@ -410,6 +462,8 @@ void UpdateParticles()
     const int n = active_particles;
     if (n <= 0)
         return;
+    if (n > stepsMarked)
+        markSteps(n);
     if (particlesOnBits)
         updateAll<true>(n);
     else
