@@ -470,32 +470,63 @@ void UpdateParticles()
         updateAll<false>(n);
 }
 
-// The column or row of a position with bits b, (int)b truncated toward zero, where it is below
-// the screen's bound (the bits of 320.0f or 240.0f); -1 where it is not on the screen.
-// Below the bound the exponent field e is at most 135 (320 < 2^9). The significand with its
-// leading bit, moved to the top of the word ((b | 2^23) << 8 drops the sign and the exponent),
-// shifted right by 158 - e is the truncation. The shift comes from a table as 157 - e, and one
-// more is made after it: a float below 1 (e < 127) gets 31, which leaves 1, and then 0. So no
-// branch tells those apart.
-struct TruncationShifts {
-    Uint8 by[136];
+// Plotting with no offset: the column and the row of a position from its bits. From 1 up to
+// 512 a float's ulp is at least 2^-15, so its truncation is a function of the bits above its
+// 15 lowest, and below 256 of those above its 16 lowest; the floats from 1 up to a screen's
+// bound (320.0f and 240.0f have those low bits 0) are one range of such cells, and a table
+// gives each cell's pixel as a byte offset: 2 bytes a column, a row's pitch a row. The rest
+// (below 1, the off-screen positions) is rare and told apart by comparisons.
+static const Uint32 oneBits = 0x3F800000;
+static const int columnShift = 15, rowShift = 16;
+static const Uint32 columnCells = (rightBits - oneBits) >> columnShift;   // 2112
+static const Uint32 rowCells = (bottomBits - oneBits) >> rowShift;        // 1008
+
+// (int)f of the float with bits b, 1 <= f < 512: the significand shifted right by 150 - e.
+static inline int truncated(Uint32 b)
+{
+    return (int)(((b & 0x7FFFFF) | 0x800000) >> (150 - (b >> 23)));
+}
+
+struct ColumnOffsets {
+    Uint16 of[columnCells];
 };
 
-static TruncationShifts makeTruncationShifts()
+static ColumnOffsets makeColumnOffsets()
 {
-    TruncationShifts t;
-    for (int e = 0; e < 136; e++)
-        t.by[e] = (Uint8)(e < 127 ? 31 : 157 - e);
+    ColumnOffsets t;
+    for (Uint32 cell = 0; cell < columnCells; cell++)
+        t.of[cell] = (Uint16)(2 * truncated(oneBits + (cell << columnShift)));
     return t;
 }
 
-static const TruncationShifts truncation = makeTruncationShifts();
+static const ColumnOffsets columnOffsets = makeColumnOffsets();   // 4 224 bytes
 
-static inline int screenCoordinate(Uint32 b, Uint32 bound)
+// The rows' first bytes on one surface's pixels, made again when another surface (or the same
+// at another address or pitch) is drawn on.
+static unsigned char *rowStarts[rowCells];   // 4 032 bytes (8 064 with 64-bit pointers)
+static unsigned char *rowStartsPixels;
+static int rowStartsPitch;
+
+static void makeRowStarts(unsigned char *pixels, int pitch)
 {
-    if (b < bound)                                         // 0 <= f < bound
-        return (int)((((b | 0x800000) << 8) >> truncation.by[b >> 23]) >> 1);
-    return b - 0x80000000 < 0x3F800000 ? 0 : -1;           // -1 < f <= -0; the rest, NaNs too
+    for (Uint32 cell = 0; cell < rowCells; cell++)
+        rowStarts[cell] = pixels + truncated(oneBits + (cell << rowShift)) * pitch;
+    rowStartsPixels = pixels;
+    rowStartsPitch = pitch;
+}
+
+// The cell of a position with bits b among `cells` cells of 2^shift bits from 1.0f; a number
+// of `cells` or more where it lies below 1 or at the bound or beyond.
+static inline Uint32 cellOf(Uint32 b, int shift)
+{
+    return (b >> shift) - (oneBits >> shift);
+}
+
+// Whether a position with bits b outside the cells' range is still on the screen: -1 < f < 1,
+// where it truncates to 0. Off the screen are the rest, NaNs too.
+static inline bool truncatesToZero(Uint32 b)
+{
+    return b < oneBits || b - 0x80000000 < oneBits;
 }
 
 // The particle's colour mapped to dest's format as a 16-bit pixel. The particles of one
@@ -509,7 +540,7 @@ static __attribute__((noinline)) Uint16 mappedAfresh(const ParticleRecord &p, SD
 
 static inline Uint16 mapped(const ParticleRecord &p, SDL_PixelFormat *format, Uint32 &lastColour, Uint16 &lastPixel)
 {
-    const Uint32 colour = colourWord(p) & colourBytes;
+    const Uint32 colour = colourOnly(colourWord(p));
     if (colour != lastColour) {
         lastPixel = mappedAfresh(p, format);
         lastColour = colour;
@@ -525,20 +556,33 @@ void DrawParticles(SDL_Surface *dest, int ox, int oy)
         return;
     Uint16 *base = (Uint16 *)dest->pixels;
     const int stride = dest->pitch / 2;
-    Uint32 lastColour = 0xFFFFFFFF;   // no colour's word: the colour bytes leave one byte 0
+    Uint32 lastColour = 0xFFFFFFFF;   // no colour's: colourOnly leaves one byte 0
     Uint16 lastPixel = 0;
     const ParticleRecord *p = particles, *end = particles + active_particles;
     if (particlesOnBits && ox == 0 && oy == 0) {
         // With no offset, x - 0.0f is x itself, and its truncation comes from its bits: no
         // software floating point per particle on a machine without a floating-point unit.
+        unsigned char *bytes = (unsigned char *)base;
+        if (rowStartsPixels != bytes || rowStartsPitch != 2 * stride)
+            makeRowStarts(bytes, 2 * stride);
         for (; p < end; p++) {
-            const int column = screenCoordinate(floatBits(p->x), rightBits);
-            if (column < 0)
+            const Uint32 bx = floatBits(p->x), by = floatBits(p->y);
+            const Uint32 columnCell = cellOf(bx, columnShift), rowCell = cellOf(by, rowShift);
+            Uint32 column;
+            if (columnCell < columnCells)
+                column = columnOffsets.of[columnCell];
+            else if (truncatesToZero(bx))
+                column = 0;
+            else
                 continue;
-            const int row = screenCoordinate(floatBits(p->y), bottomBits);
-            if (row < 0)
+            unsigned char *row;
+            if (rowCell < rowCells)
+                row = rowStarts[rowCell];
+            else if (truncatesToZero(by))
+                row = bytes;
+            else
                 continue;
-            base[row * stride + column] = mapped(*p, dest->format, lastColour, lastPixel);
+            *(Uint16 *)(row + column) = mapped(*p, dest->format, lastColour, lastPixel);
         }
     } else {
         const float fox = (float)ox, foy = (float)oy;

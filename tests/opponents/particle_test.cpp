@@ -106,6 +106,7 @@ struct Canvas {
     ~Canvas() { SDL_FreeSurface(s); }
     void clear() { SDL_FillRect(s, nullptr, background); }
     Uint16 at(int x, int y) const { return ((Uint16 *)s->pixels)[y * (s->pitch / 2) + x]; }
+    void unplot(int x, int y) { ((Uint16 *)s->pixels)[y * (s->pitch / 2) + x] = background; }
     Uint16 rgb(int r, int g, int b) const { return (Uint16)SDL_MapRGB(s->format, r, g, b); }
     // Number of pixels written since the last clear.
     int lit() const
@@ -658,6 +659,37 @@ TEST(Draw, PlotsEveryBinadeAtTheTruncationOfItsPosition)
             ASSERT_EQ(canvas.lit(), 1) << x;
             EXPECT_EQ(canvas.at((int)x, 7), canvas.rgb(200, 100, 50)) << x;
         }
+    }
+}
+
+// The floats from 1 up to a bound that share their bits above the 15 lowest (above the 16
+// lowest for rows) share their truncation: the first and the last of every such run, on two
+// surfaces of different pitches drawn on one after the other.
+TEST(Draw, PlotsTheEndsOfEveryRunOfFloatsAtTheirTruncation)
+{
+    auto floatOf = [](Uint32 bits) {
+        float f;
+        memcpy(&f, &bits, sizeof f);
+        return f;
+    };
+    for (int width : {400, 320}) {
+        Canvas canvas(width, 240);
+        auto plot = [&](float x, float y) {
+            clearPool();
+            addParticle(x, y, 0, 0.0, 200, 100, 50);
+            DrawParticles(canvas.s, 0, 0);
+            EXPECT_EQ(canvas.at((int)x, (int)y), canvas.rgb(200, 100, 50)) << x << "," << y << " width " << width;
+            canvas.unplot((int)x, (int)y);
+        };
+        for (Uint32 bits = 0x3F800000; bits < 0x43A00000; bits += 0x8000) {   // 1.0f up to 320.0f
+            plot(floatOf(bits), 7.5f);
+            plot(floatOf(bits + 0x7FFF), 239.5f);
+        }
+        for (Uint32 bits = 0x3F800000; bits < 0x43700000; bits += 0x10000) {  // 1.0f up to 240.0f
+            plot(0.5f, floatOf(bits));
+            plot(319.5f, floatOf(bits + 0xFFFF));
+        }
+        EXPECT_EQ(canvas.lit(), 0) << "a pixel plotted elsewhere, width " << width;
     }
 }
 
