@@ -81,6 +81,9 @@ static const StepTable stepFactors = makeStepTable();
 //
 // The step is kept as a fixed-point number of 2^-54 pixels (its floor, and whether anything lay
 // below that), from which the counts of a binade are made, once per binade the position enters.
+// With the counts come two ranges of the positions' bits, one whose steps stay within the
+// binade and one whose steps cross its edge and show it, both cut where a result would leave
+// the screen: the update's common case tests a position against them and needs no bounds test.
 // The long way is integer arithmetic too where it fits: the position widened to the same units,
 // the exact sum rounded to the double grid of its binade and then to the float grid, each to
 // nearest with ties to even, as the two conversions of the expression round. Binades from 1 to
@@ -88,18 +91,20 @@ static const StepTable stepFactors = makeStepTable();
 // more, a record written elsewhere) the expression itself is evaluated.
 struct BitStep {
     Uint32 fastFrom;   // the positions' bits b with b - fastFrom < fastSpan step by fastDelta ulps,
-    Uint32 fastSpan;   // stay inside the binade above its lowest float and below `bound`; 0 for none
+    Uint32 fastSpan;   // stay inside the binade above its lowest float and on the screen; 0 for none
     Sint32 fastDelta;
     Sint32 delta[2];   // within the binade: the step in ulps for an even and an odd last bit
-    Sint32 up;         // to the binade above: the step rounded to its doubles, in ulps, floored
-    Sint32 down;       // to the binade below: the step rounded to its doubles, then to its ulps
+    Sint32 across;     // a step up (fixed >= 0), to the binade above: the step rounded to its
+                       // doubles, in ulps, floored; a step down, to the binade below: the step
+                       // rounded to its doubles, then to its ulps
     Uint32 low;        // the bits of the lowest float of the binade these hold for; 0 for none
-    Sint64 fixed;      // floor(step * 2^54)
+    Uint32 crossFrom;  // the positions' bits b with b - crossFrom < crossSpan step across the
+    Uint32 crossSpan;  // binade's edge with a result that shows it, on the screen; 0 for none
     Uint8 sticky;      // 1 when step * 2^54 is not a whole number
     Uint8 usable;      // 1 when fixed and sticky hold the step (under 32 pixels in size)
-    Uint8 upExact;     // 1 when `up` is the step rounded to the doubles above with no fraction
-    Uint32 bound;      // the bits of the screen's bound on this axis, which the fast range's
-                       // results stay below
+    Uint8 upExact;     // 1 when `across` is the step up rounded to the doubles above with no fraction
+    Uint8 vertical;    // 1 for the step of y, whose results stay below 240, else of x (320)
+    Sint64 fixed;      // floor(step * 2^54)
 };
 
 // The two steps of a particle, cos(angle * k) * speed * 10.0 and sin(angle * -k) * speed * 10.0,
@@ -140,14 +145,15 @@ static inline Uint64 doubleBits(double d)
 
 // A fresh bit step for step: its fixed-point form where the step is under 32 pixels in size,
 // no binade's counts yet.
-static void makeBitStep(double step, Uint32 bound, BitStep &s)
+static void makeBitStep(double step, bool vertical, BitStep &s)
 {
-    s.bound = bound;
+    s.vertical = vertical;
     // No binade's counts yet: a low of 0 with steps that leave any binade.
     s.low = 0;
     s.delta[0] = s.delta[1] = 0x40000000;
     s.fastFrom = s.fastSpan = 0;
     s.fastDelta = 0;
+    s.crossFrom = s.crossSpan = 0;
     s.usable = 0;
     const Uint64 b = doubleBits(step);
     const int exponent = (int)(b >> 52 & 0x7FF);
@@ -189,8 +195,8 @@ static __attribute__((noinline)) void makeSteps(ParticleSteps &s, const Particle
     s.y = stepFactors.sine[p.angle] * p.speed * 10.0;
     s.speedBits = doubleBits(p.speed);
     s.angle = p.angle;
-    makeBitStep(s.x, rightBits, s.onX);
-    makeBitStep(s.y, bottomBits, s.onY);
+    makeBitStep(s.x, false, s.onX);
+    makeBitStep(s.y, true, s.onY);
 }
 
 // Whether a slot's steps were made of this record: one test of all three words, where a
@@ -256,6 +262,41 @@ static inline bool fixedSum(Uint32 b, const BitStep &s, Uint32 &result)
     return true;
 }
 
+// The positions of the binade of s's counts (its low, its deltas and `across` made) whose step
+// crosses the binade's edge, as one range of bits: those where the long way's step within the
+// binade fails, its step across gives a result that shows the exact sum lay there (crossed),
+// and that result is on the screen. With m the mantissa and its leading bit (b = low + m - 2^23),
+// a step up makes the count (m + across + 1) >> 1 of ulps above (where `across` has a fraction:
+// no tie), the result low + count; a step down the count 2m + across of ulps below, the result
+// low - 2^24 + 2m + across. Both grow with m, so each condition is a bound on m.
+static void crossingOfBinade(Sint64 bound, BitStep &s)
+{
+    s.crossFrom = s.crossSpan = 0;
+    const Sint64 a = s.across, low = s.low, one = (Sint64)1 << 23;
+    const Sint64 dMin = s.delta[0] < s.delta[1] ? s.delta[0] : s.delta[1];
+    const Sint64 dMax = s.delta[0] < s.delta[1] ? s.delta[1] : s.delta[0];
+    Sint64 from = one, to = 2 * one - 1;   // the mantissas, both included
+    auto atLeast = [&](Sint64 m) { from = m > from ? m : from; };
+    auto atMost = [&](Sint64 m) { to = m < to ? m : to; };
+    if (s.fixed >= 0) {
+        if (s.upExact)
+            return;
+        atLeast(2 * one - dMin);             // within: m - 2^23 + delta reaches 2^23
+        atLeast(2 * one + 1 - a);            // a count above 2^23
+        atMost(4 * one - 2 - a);             // and below 2^24
+        atMost(2 * (bound - low) - 2 - a);   // a result below the bound
+    } else {
+        atMost(one - dMax);                          // within: m - 2^23 + delta stays at 0 or below
+        atLeast((one + 2 - a) >> 1);                 // a count above 2^23
+        atMost((2 * one - 1 - a) >> 1);              // and below 2^24
+        atMost((bound - 1 - low + 2 * one - a) >> 1); // a result below the bound
+    }
+    if (from <= to) {
+        s.crossFrom = (Uint32)(low + from - one);
+        s.crossSpan = (Uint32)(to - from + 1);
+    }
+}
+
 // The counts of the binade whose lowest float has the exponent field `field` (127..135, the
 // binades from 1 to 512): its ulp is 2^(field-96) units, its double grid 2^(field-125).
 static void countsOfBinade(Uint32 field, BitStep &s)
@@ -270,14 +311,19 @@ static void countsOfBinade(Uint32 field, BitStep &s)
         s.delta[0] = (Sint32)(m + (m & 1));
         s.delta[1] = (Sint32)(m + 1 - (m & 1));
     }
-    // Above: the step in the doubles there (2g), in this binade's ulps with the fraction apart.
-    const Sint64 in2G = roundedTo(s.fixed, g + 1, s.sticky);
-    s.up = (Sint32)(in2G >> 28);
-    s.upExact = (in2G & (half - 1)) == 0;
-    // Below: the step in the doubles there (g/2), then in that binade's ulps (u/2).
-    const Sint64 inHalfG = roundedTo(s.fixed, g - 1, s.sticky), e = inHalfG >> 29, restBelow = inHalfG & below;
-    s.down = (Sint32)(e + (restBelow > half || (restBelow == half && (e & 1))));
+    if (s.fixed >= 0) {
+        // Above: the step in the doubles there (2g), in this binade's ulps with the fraction apart.
+        const Sint64 in2G = roundedTo(s.fixed, g + 1, s.sticky);
+        s.across = (Sint32)(in2G >> 28);
+        s.upExact = (in2G & (half - 1)) == 0;
+    } else {
+        // Below: the step in the doubles there (g/2), then in that binade's ulps (u/2).
+        const Sint64 inHalfG = roundedTo(s.fixed, g - 1, s.sticky), e = inHalfG >> 29, restBelow = inHalfG & below;
+        s.across = (Sint32)(e + (restBelow > half || (restBelow == half && (e & 1))));
+        s.upExact = 0;
+    }
     s.low = field << 23;
+    const Sint64 bound = s.vertical ? bottomBits : rightBits;
     // The positions whose step stays inside the binade, above its lowest float, as one range of
     // bits: with delta d, b from low + max(0, 1 - d) up to low + 2^23 - max(0, d). A step that
     // ties (two deltas) has no range and goes the long way, where the last bit picks its delta.
@@ -289,10 +335,11 @@ static void countsOfBinade(Uint32 field, BitStep &s)
         s.fastSpan = (Uint32)(0x800000 - (d < 1 ? 1 - d : d));
         // The range ends where its results would reach the screen's bound, so that a position
         // in it is known to stay on the screen; the positions past that go the long way.
-        const Sint64 over = (Sint64)s.fastFrom + s.fastSpan + d - s.bound;
+        const Sint64 over = (Sint64)s.fastFrom + s.fastSpan + d - bound;
         if (over > 0)
             s.fastSpan = over >= s.fastSpan ? 0 : s.fastSpan - (Uint32)over;
     }
+    crossingOfBinade(bound, s);
 }
 
 // The bits of the step's result from the position with bits b, b in the binade of s's counts,
@@ -305,14 +352,14 @@ static inline bool crossed(Uint32 b, const BitStep &s, Uint32 &result)
     Uint32 field = b >> 23;
     if (s.fixed >= 0) {
         // In ulps of the binade above: half of mantissa + up, the fraction and a tie deciding.
-        const Sint32 n = mantissa + s.up;
+        const Sint32 n = mantissa + s.across;
         count = n >> 1;
         if ((n & 1) && (!s.upExact || (count & 1)))
             count++;
         field++;
     } else {
         // In ulps of the binade below: twice the mantissa, plus the step there.
-        count = 2 * mantissa + s.down;
+        count = 2 * mantissa + s.across;
         field--;
     }
     if (count <= 0x800000 || count >= 0x1000000)
@@ -354,6 +401,24 @@ static __attribute__((noinline)) float movedTheLongWay(Uint32 b, const double &s
             return bitsFloat(next);
     }
     return movedTheLongerWay(b, step, s);
+}
+
+// The bits of the step's result from the position with bits b where b lies in one of the
+// ranges of s (within the binade or across its edge), as the long way would make them; false
+// where it lies in neither.
+static inline bool steppedOnRanges(Uint32 b, const BitStep &s, Uint32 &next)
+{
+    if (__builtin_expect(b - s.fastFrom < s.fastSpan, 1)) {
+        next = b + (Uint32)s.fastDelta;
+        return true;
+    }
+    if (b - s.crossFrom < s.crossSpan) {
+        // low + count, with low = b - m and m the mantissa without its leading bit.
+        const Uint32 m = b & 0x7FFFFF;
+        next = s.fixed >= 0 ? b - m + ((m + (Uint32)s.across + 0x800001) >> 1) : b + m + (Uint32)s.across;
+        return true;
+    }
+    return false;
 }
 
 // (float)(step + (double)position): within the binade of the slot's counts by one integer
@@ -421,13 +486,13 @@ template <bool OnBits> static void updateAll(int n)
         bool lives;
         if constexpr (OnBits) {
             // The common case: the slot's steps are the record's, and both positions lie in
-            // their fast ranges, whose results stay on the screen; only the colour is left to
-            // test.
-            const Uint32 bx = floatBits(p->x), by = floatBits(p->y);
-            if (__builtin_expect(stepsAreOf(*s, *p) && bx - s->onX.fastFrom < s->onX.fastSpan &&
-                                     by - s->onY.fastFrom < s->onY.fastSpan, 1)) {
-                p->x = bitsFloat(bx + (Uint32)s->onX.fastDelta);
-                p->y = bitsFloat(by + (Uint32)s->onY.fastDelta);
+            // the ranges of their counts (within the binade or across its edge), whose results
+            // stay on the screen; only the colour is left to test.
+            Uint32 nextX, nextY;
+            if (__builtin_expect(stepsAreOf(*s, *p) && steppedOnRanges(floatBits(p->x), s->onX, nextX) &&
+                                     steppedOnRanges(floatBits(p->y), s->onY, nextY), 1)) {
+                p->x = bitsFloat(nextX);
+                p->y = bitsFloat(nextY);
                 lives = fadesAndHasColour(*p);
             } else {
                 // The sums in the order of the movement's expression: the step plus the old

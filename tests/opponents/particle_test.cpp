@@ -408,19 +408,26 @@ TEST(Movement, GivesTheSameBitsAsTheDirectExpressionsForStepsOfEveryKind)
         for (int i = 0; i < MAX_PARTICLES; i++)
             addParticle(position(), position(), random() % 2 ? (int)(random() % 360) : 90 * (int)(random() % 4), speed(),
                         200, 200, 200);
-        std::vector<ParticleRecord> plain(particles, particles + active_particles);
-        UpdateParticles();
-        plainUpdate(plain);
-        ASSERT_EQ(active_particles, (int)plain.size());
-        for (int i = 0; i < active_particles; i++, compared++) {
-            const ParticleRecord &p = particles[i], &q = plain[i];
-            ASSERT_EQ(memcmp(&p.x, &q.x, sizeof p.x), 0)
-                << "slot " << i << " angle " << q.angle << " speed " << q.speed << ": " << p.x << " against " << q.x;
-            ASSERT_EQ(memcmp(&p.y, &q.y, sizeof p.y), 0)
-                << "slot " << i << " angle " << q.angle << " speed " << q.speed << ": " << p.y << " against " << q.y;
+        // Twice from the same records: the second update finds each slot's steps made, and
+        // its counts for the binade where the position starts.
+        const std::vector<ParticleRecord> start(particles, particles + active_particles);
+        for (int pass = 0; pass < 2; pass++) {
+            std::copy(start.begin(), start.end(), particles);
+            active_particles = (int)start.size();
+            std::vector<ParticleRecord> plain = start;
+            UpdateParticles();
+            plainUpdate(plain);
+            ASSERT_EQ(active_particles, (int)plain.size());
+            for (int i = 0; i < active_particles; i++, compared++) {
+                const ParticleRecord &p = particles[i], &q = plain[i];
+                ASSERT_EQ(memcmp(&p.x, &q.x, sizeof p.x), 0) << "pass " << pass << " slot " << i << " angle " << q.angle
+                                                              << " speed " << q.speed << ": " << p.x << " against " << q.x;
+                ASSERT_EQ(memcmp(&p.y, &q.y, sizeof p.y), 0) << "pass " << pass << " slot " << i << " angle " << q.angle
+                                                              << " speed " << q.speed << ": " << p.y << " against " << q.y;
+            }
         }
     }
-    EXPECT_GT(compared, 200000);
+    EXPECT_GT(compared, 400000);
 }
 
 TEST(Movement, GivesTheSameBitsAsTheDirectExpressionsOverWholeLives)
@@ -555,6 +562,38 @@ TEST(Cull, RemovesAParticleInTheUpdateThatTakesItOffTheScreen)
         canvas.clear();
         DrawParticles(canvas.s, 0, 0);
         EXPECT_EQ(canvas.lit(), c.lives ? 1 : 0) << c.x << "," << c.y << " angle " << c.angle;
+    }
+}
+
+TEST(Cull, RemovesARecordWrittenBackOffTheScreenAtEveryUpdate)
+{
+    // A record written back after its update, as a benchmark restores its scene, is updated
+    // again from the same start with its slot's steps made: below the screen and moving up,
+    // it lives only where it lands on the screen.
+    struct {
+        float x, y;
+        int angle;
+        double speed;
+        bool lives;
+    } cases[] = {
+        {100.0f, 260.0f, 90, 1.2, false},    // y 248, across 256
+        {100.0f, 257.0f, 90, 1.75, true},    // y 239.5
+        {100.0f, 250.0f, 90, 0.2, false},    // y 248, within
+        {100.0f, 235.0f, 270, 2.2, false},   // y 257, across 256
+        {330.0f, 100.0f, 180, 1.5, true},    // x 315
+        {260.0f, 100.0f, 0, 6.1, false},     // x 321
+    };
+    for (auto c : cases) {
+        for (int update = 0; update < 3; update++) {
+            clearPool();
+            addParticle(c.x, c.y, c.angle, c.speed, 200, 200, 200);
+            UpdateParticles();
+            ASSERT_EQ(active_particles, c.lives ? 1 : 0) << c.x << "," << c.y << " update " << update;
+            if (c.lives) {
+                EXPECT_EQ(particles[0].x, movedX(c.x, c.angle, c.speed)) << c.x << "," << c.y;
+                EXPECT_EQ(particles[0].y, movedY(c.y, c.angle, c.speed)) << c.x << "," << c.y;
+            }
+        }
     }
 }
 
