@@ -269,30 +269,31 @@ static inline bool fixedSum(Uint32 b, const BitStep &s, Uint32 &result)
 // a step up makes the count (m + across + 1) >> 1 of ulps above (where `across` has a fraction:
 // no tie), the result low + count; a step down the count 2m + across of ulps below, the result
 // low - 2^24 + 2m + across. Both grow with m, so each condition is a bound on m.
-static void crossingOfBinade(Sint64 bound, BitStep &s)
+static void crossingOfBinade(Sint32 bound, BitStep &s)
 {
+    // 32-bit numbers suffice: `across` is below 2^29 in size, the rest below 2^27.
     s.crossFrom = s.crossSpan = 0;
-    const Sint64 a = s.across, low = s.low, one = (Sint64)1 << 23;
-    const Sint64 dMin = s.delta[0] < s.delta[1] ? s.delta[0] : s.delta[1];
-    const Sint64 dMax = s.delta[0] < s.delta[1] ? s.delta[1] : s.delta[0];
-    Sint64 from = one, to = 2 * one - 1;   // the mantissas, both included
-    auto atLeast = [&](Sint64 m) { from = m > from ? m : from; };
-    auto atMost = [&](Sint64 m) { to = m < to ? m : to; };
+    const Sint32 a = s.across, fromLow = bound - (Sint32)s.low, one = 1 << 23;
+    Sint32 from = one, to = 2 * one - 1;   // the mantissas, both included
+    auto atLeast = [&](Sint32 m) { from = m > from ? m : from; };
+    auto atMost = [&](Sint32 m) { to = m < to ? m : to; };
     if (s.fixed >= 0) {
         if (s.upExact)
             return;
-        atLeast(2 * one - dMin);             // within: m - 2^23 + delta reaches 2^23
-        atLeast(2 * one + 1 - a);            // a count above 2^23
-        atMost(4 * one - 2 - a);             // and below 2^24
-        atMost(2 * (bound - low) - 2 - a);   // a result below the bound
+        // The step within fails where m - 2^23 + delta reaches 2^23 for either delta.
+        atLeast(2 * one - (s.delta[0] < s.delta[1] ? s.delta[0] : s.delta[1]));
+        atLeast(2 * one + 1 - a);        // a count above 2^23
+        atMost(4 * one - 2 - a);         // and below 2^24
+        atMost(2 * fromLow - 2 - a);     // a result below the bound
     } else {
-        atMost(one - dMax);                          // within: m - 2^23 + delta stays at 0 or below
-        atLeast((one + 2 - a) >> 1);                 // a count above 2^23
-        atMost((2 * one - 1 - a) >> 1);              // and below 2^24
-        atMost((bound - 1 - low + 2 * one - a) >> 1); // a result below the bound
+        // The step within fails where m - 2^23 + delta stays at 0 or below for either delta.
+        atMost(one - (s.delta[0] < s.delta[1] ? s.delta[1] : s.delta[0]));
+        atLeast((one + 2 - a) >> 1);                // a count above 2^23
+        atMost((2 * one - 1 - a) >> 1);             // and below 2^24
+        atMost((fromLow - 1 + 2 * one - a) >> 1);   // a result below the bound
     }
     if (from <= to) {
-        s.crossFrom = (Uint32)(low + from - one);
+        s.crossFrom = s.low + (Uint32)(from - one);
         s.crossSpan = (Uint32)(to - from + 1);
     }
 }
@@ -323,7 +324,7 @@ static void countsOfBinade(Uint32 field, BitStep &s)
         s.upExact = 0;
     }
     s.low = field << 23;
-    const Sint64 bound = s.vertical ? bottomBits : rightBits;
+    const Uint32 bound = s.vertical ? bottomBits : rightBits;
     // The positions whose step stays inside the binade, above its lowest float, as one range of
     // bits: with delta d, b from low + max(0, 1 - d) up to low + 2^23 - max(0, d). A step that
     // ties (two deltas) has no range and goes the long way, where the last bit picks its delta.
@@ -339,7 +340,7 @@ static void countsOfBinade(Uint32 field, BitStep &s)
         if (over > 0)
             s.fastSpan = over >= s.fastSpan ? 0 : s.fastSpan - (Uint32)over;
     }
-    crossingOfBinade(bound, s);
+    crossingOfBinade((Sint32)bound, s);
 }
 
 // The bits of the step's result from the position with bits b, b in the binade of s's counts,
@@ -480,9 +481,10 @@ static inline bool fadesAndLives(ParticleRecord &p)
 // The update's loop, compiled once for each way of moving, so that neither pays for the other.
 template <bool OnBits> static void updateAll(int n)
 {
-    ParticleRecord *p = particles, *last = particles + n - 1;
+    // end is one past the last record; the loop compares for equality, one instruction.
+    ParticleRecord *p = particles, *end = particles + n;
     ParticleSteps *s = steps;
-    while (p <= last) {
+    while (p != end) {
         bool lives;
         if constexpr (OnBits) {
             // The common case: the slot's steps are the record's, and both positions lie in
@@ -513,12 +515,12 @@ template <bool OnBits> static void updateAll(int n)
             s++;
         } else {
             // The last record moves into the hole and is updated now, in this same call.
-            *p = *last;
-            *s = steps[last - particles];
-            last--;
+            end--;
+            *p = *end;
+            *s = steps[end - particles];
         }
     }
-    active_particles = (int)(last - particles) + 1;
+    active_particles = (int)(end - particles);
 }
 
 // Moves, fades and culls every live particle once.
@@ -630,7 +632,7 @@ void DrawParticles(SDL_Surface *dest, int ox, int oy)
         unsigned char *bytes = (unsigned char *)base;
         if (rowStartsPixels != bytes || rowStartsPitch != 2 * stride)
             makeRowStarts(bytes, 2 * stride);
-        for (; p < end; p++) {
+        for (; p != end; p++) {
             const Uint32 bx = floatBits(p->x), by = floatBits(p->y);
             const Uint32 columnCell = cellOf(bx, columnShift), rowCell = cellOf(by, rowShift);
             Uint32 column;
