@@ -490,9 +490,10 @@ template <bool OnBits> static void updateAll(int n)
             // The common case: the slot's steps are the record's, and both positions lie in
             // the ranges of their counts (within the binade or across its edge), whose results
             // stay on the screen; only the colour is left to test.
+            const Uint32 bx = floatBits(p->x), by = floatBits(p->y);
             Uint32 nextX, nextY;
-            if (__builtin_expect(stepsAreOf(*s, *p) && steppedOnRanges(floatBits(p->x), s->onX, nextX) &&
-                                     steppedOnRanges(floatBits(p->y), s->onY, nextY), 1)) {
+            if (__builtin_expect(stepsAreOf(*s, *p) && steppedOnRanges(bx, s->onX, nextX) &&
+                                     steppedOnRanges(by, s->onY, nextY), 1)) {
                 p->x = bitsFloat(nextX);
                 p->y = bitsFloat(nextY);
                 lives = fadesAndHasColour(*p);
