@@ -240,6 +240,15 @@ template <typename Number> static inline Number roundedTo(Number value, int k, b
     return count + (rest > half || (rest == half && (sticky || (count & 1))));
 }
 
+// The same for 1 <= k <= 31, the rest compared in 32 bits: the counts of a binade round by
+// 1 to 11 bits, and 64-bit comparisons are several instructions each on a 32-bit machine.
+static inline Sint64 roundedBySmall(Sint64 value, int k, bool sticky)
+{
+    const Sint64 count = value >> k;
+    const Uint32 rest = (Uint32)value & ((1u << k) - 1), half = 1u << (k - 1);
+    return count + (rest > half || (rest == half && (sticky || (count & 1))));
+}
+
 // The bits of (float)(step + (double)position), with position's bits b, in fixed point; false
 // where the position is not from 1 up to 480, the step not usable or the sum below 1.
 static inline bool fixedSum(Uint32 b, const BitStep &s, Uint32 &result)
@@ -303,9 +312,12 @@ static void crossingOfBinade(Sint32 bound, BitStep &s)
 static void countsOfBinade(Uint32 field, BitStep &s)
 {
     const int g = (int)field - 125;
-    const Sint64 half = (Sint64)1 << 28, below = ((Sint64)1 << 29) - 1;
+    const Uint32 half = 1u << 28, below = (1u << 29) - 1;
     // Within: the step in doubles of the binade, then in its ulps; a tie goes to an even result.
-    const Sint64 inG = roundedTo(s.fixed, g, s.sticky), m = inG >> 29, rest = inG & below;
+    // The counts in ulps are below 2^31 in size (a step under 32 pixels), the rests 29 bits.
+    const Sint64 inG = roundedBySmall(s.fixed, g, s.sticky);
+    const Sint32 m = (Sint32)(inG >> 29);
+    const Uint32 rest = (Uint32)inG & below;
     if (rest != half) {
         s.delta[0] = s.delta[1] = (Sint32)(m + (rest > half));
     } else {
@@ -314,12 +326,14 @@ static void countsOfBinade(Uint32 field, BitStep &s)
     }
     if (s.fixed >= 0) {
         // Above: the step in the doubles there (2g), in this binade's ulps with the fraction apart.
-        const Sint64 in2G = roundedTo(s.fixed, g + 1, s.sticky);
+        const Sint64 in2G = roundedBySmall(s.fixed, g + 1, s.sticky);
         s.across = (Sint32)(in2G >> 28);
-        s.upExact = (in2G & (half - 1)) == 0;
+        s.upExact = ((Uint32)in2G & (half - 1)) == 0;
     } else {
         // Below: the step in the doubles there (g/2), then in that binade's ulps (u/2).
-        const Sint64 inHalfG = roundedTo(s.fixed, g - 1, s.sticky), e = inHalfG >> 29, restBelow = inHalfG & below;
+        const Sint64 inHalfG = roundedBySmall(s.fixed, g - 1, s.sticky);
+        const Sint32 e = (Sint32)(inHalfG >> 29);
+        const Uint32 restBelow = (Uint32)inHalfG & below;
         s.across = (Sint32)(e + (restBelow > half || (restBelow == half && (e & 1))));
         s.upExact = 0;
     }
@@ -330,15 +344,16 @@ static void countsOfBinade(Uint32 field, BitStep &s)
     // ties (two deltas) has no range and goes the long way, where the last bit picks its delta.
     s.fastFrom = s.fastSpan = 0;
     s.fastDelta = s.delta[0];
-    const Sint64 d = s.delta[0];
+    const Sint32 d = s.delta[0];
     if (s.delta[0] == s.delta[1] && d > -0x800000 && d < 0x800000) {
         s.fastFrom = s.low + (Uint32)(d < 1 ? 1 - d : 0);
         s.fastSpan = (Uint32)(0x800000 - (d < 1 ? 1 - d : d));
         // The range ends where its results would reach the screen's bound, so that a position
-        // in it is known to stay on the screen; the positions past that go the long way.
-        const Sint64 over = (Sint64)s.fastFrom + s.fastSpan + d - bound;
+        // in it is known to stay on the screen; the positions past that go the long way. In
+        // 32-bit numbers: the range ends below 2^31 (the binades up to 512).
+        const Sint32 over = (Sint32)(s.fastFrom + s.fastSpan) + d - (Sint32)bound;
         if (over > 0)
-            s.fastSpan = over >= s.fastSpan ? 0 : s.fastSpan - (Uint32)over;
+            s.fastSpan = (Uint32)over >= s.fastSpan ? 0 : s.fastSpan - (Uint32)over;
     }
     crossingOfBinade((Sint32)bound, s);
 }
