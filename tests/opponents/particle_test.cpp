@@ -537,6 +537,8 @@ TEST(Fade, TakesOneStepOffEveryComponentThatIsNotYetZero)
 
 TEST(Cull, RemovesAParticleInTheUpdateThatTakesItOffTheScreen)
 {
+    // Each record is written back and updated again, as a benchmark restores its scene: the
+    // later updates find the slot's steps made and their counts for the starting binade.
     struct {
         float x, y;
         int angle;
@@ -552,47 +554,29 @@ TEST(Cull, RemovesAParticleInTheUpdateThatTakesItOffTheScreen)
         {100.0f, 234.0f, 270, 0.5, true},   // y = 239.0
         {4.0f, 100.0f, 180, 0.5, false},    // x = -1.0
         {5.0f, 100.0f, 180, 0.5, true},     // x = 0.0
+        // From off the screen: it lives only where it lands on the screen.
+        {100.0f, 260.0f, 90, 1.2, false},   // y = 248, across 256
+        {100.0f, 257.0f, 90, 1.75, true},   // y = 239.5
+        {100.0f, 250.0f, 90, 0.2, false},   // y = 248, within the binade
+        {100.0f, 235.0f, 270, 2.2, false},  // y = 257, across 256
+        {330.0f, 100.0f, 180, 1.5, true},   // x = 315
+        {260.0f, 100.0f, 0, 6.1, false},    // x = 321
     };
     Canvas canvas;
-    for (auto c : cases) {
-        clearPool();
-        addParticle(c.x, c.y, c.angle, c.speed, 200, 200, 200);
-        UpdateParticles();
-        EXPECT_EQ(active_particles, c.lives ? 1 : 0) << c.x << "," << c.y << " angle " << c.angle;
-        canvas.clear();
-        DrawParticles(canvas.s, 0, 0);
-        EXPECT_EQ(canvas.lit(), c.lives ? 1 : 0) << c.x << "," << c.y << " angle " << c.angle;
-    }
-}
-
-TEST(Cull, RemovesARecordWrittenBackOffTheScreenAtEveryUpdate)
-{
-    // A record written back after its update, as a benchmark restores its scene, is updated
-    // again from the same start with its slot's steps made: below the screen and moving up,
-    // it lives only where it lands on the screen.
-    struct {
-        float x, y;
-        int angle;
-        double speed;
-        bool lives;
-    } cases[] = {
-        {100.0f, 260.0f, 90, 1.2, false},    // y 248, across 256
-        {100.0f, 257.0f, 90, 1.75, true},    // y 239.5
-        {100.0f, 250.0f, 90, 0.2, false},    // y 248, within
-        {100.0f, 235.0f, 270, 2.2, false},   // y 257, across 256
-        {330.0f, 100.0f, 180, 1.5, true},    // x 315
-        {260.0f, 100.0f, 0, 6.1, false},     // x 321
-    };
     for (auto c : cases) {
         for (int update = 0; update < 3; update++) {
             clearPool();
             addParticle(c.x, c.y, c.angle, c.speed, 200, 200, 200);
             UpdateParticles();
-            ASSERT_EQ(active_particles, c.lives ? 1 : 0) << c.x << "," << c.y << " update " << update;
+            ASSERT_EQ(active_particles, c.lives ? 1 : 0)
+                << c.x << "," << c.y << " angle " << c.angle << " update " << update;
             if (c.lives) {
                 EXPECT_EQ(particles[0].x, movedX(c.x, c.angle, c.speed)) << c.x << "," << c.y;
                 EXPECT_EQ(particles[0].y, movedY(c.y, c.angle, c.speed)) << c.x << "," << c.y;
             }
+            canvas.clear();
+            DrawParticles(canvas.s, 0, 0);
+            EXPECT_EQ(canvas.lit(), c.lives ? 1 : 0) << c.x << "," << c.y << " angle " << c.angle;
         }
     }
 }
