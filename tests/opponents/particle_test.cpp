@@ -106,6 +106,7 @@ struct Canvas {
     ~Canvas() { SDL_FreeSurface(s); }
     void clear() { SDL_FillRect(s, nullptr, background); }
     Uint16 at(int x, int y) const { return ((Uint16 *)s->pixels)[y * (s->pitch / 2) + x]; }
+    void unplot(int x, int y) { ((Uint16 *)s->pixels)[y * (s->pitch / 2) + x] = background; }
     Uint16 rgb(int r, int g, int b) const { return (Uint16)SDL_MapRGB(s->format, r, g, b); }
     // Number of pixels written since the last clear.
     int lit() const
@@ -407,19 +408,26 @@ TEST(Movement, GivesTheSameBitsAsTheDirectExpressionsForStepsOfEveryKind)
         for (int i = 0; i < MAX_PARTICLES; i++)
             addParticle(position(), position(), random() % 2 ? (int)(random() % 360) : 90 * (int)(random() % 4), speed(),
                         200, 200, 200);
-        std::vector<ParticleRecord> plain(particles, particles + active_particles);
-        UpdateParticles();
-        plainUpdate(plain);
-        ASSERT_EQ(active_particles, (int)plain.size());
-        for (int i = 0; i < active_particles; i++, compared++) {
-            const ParticleRecord &p = particles[i], &q = plain[i];
-            ASSERT_EQ(memcmp(&p.x, &q.x, sizeof p.x), 0)
-                << "slot " << i << " angle " << q.angle << " speed " << q.speed << ": " << p.x << " against " << q.x;
-            ASSERT_EQ(memcmp(&p.y, &q.y, sizeof p.y), 0)
-                << "slot " << i << " angle " << q.angle << " speed " << q.speed << ": " << p.y << " against " << q.y;
+        // Twice from the same records: the second update finds each slot's steps made, and
+        // its counts for the binade where the position starts.
+        const std::vector<ParticleRecord> start(particles, particles + active_particles);
+        for (int pass = 0; pass < 2; pass++) {
+            std::copy(start.begin(), start.end(), particles);
+            active_particles = (int)start.size();
+            std::vector<ParticleRecord> plain = start;
+            UpdateParticles();
+            plainUpdate(plain);
+            ASSERT_EQ(active_particles, (int)plain.size());
+            for (int i = 0; i < active_particles; i++, compared++) {
+                const ParticleRecord &p = particles[i], &q = plain[i];
+                ASSERT_EQ(memcmp(&p.x, &q.x, sizeof p.x), 0) << "pass " << pass << " slot " << i << " angle " << q.angle
+                                                              << " speed " << q.speed << ": " << p.x << " against " << q.x;
+                ASSERT_EQ(memcmp(&p.y, &q.y, sizeof p.y), 0) << "pass " << pass << " slot " << i << " angle " << q.angle
+                                                              << " speed " << q.speed << ": " << p.y << " against " << q.y;
+            }
         }
     }
-    EXPECT_GT(compared, 200000);
+    EXPECT_GT(compared, 400000);
 }
 
 TEST(Movement, GivesTheSameBitsAsTheDirectExpressionsOverWholeLives)
@@ -529,6 +537,8 @@ TEST(Fade, TakesOneStepOffEveryComponentThatIsNotYetZero)
 
 TEST(Cull, RemovesAParticleInTheUpdateThatTakesItOffTheScreen)
 {
+    // Each record is written back and updated again, as a benchmark restores its scene: the
+    // later updates find the slot's steps made and their counts for the starting binade.
     struct {
         float x, y;
         int angle;
@@ -544,16 +554,30 @@ TEST(Cull, RemovesAParticleInTheUpdateThatTakesItOffTheScreen)
         {100.0f, 234.0f, 270, 0.5, true},   // y = 239.0
         {4.0f, 100.0f, 180, 0.5, false},    // x = -1.0
         {5.0f, 100.0f, 180, 0.5, true},     // x = 0.0
+        // From off the screen: it lives only where it lands on the screen.
+        {100.0f, 260.0f, 90, 1.2, false},   // y = 248, across 256
+        {100.0f, 257.0f, 90, 1.75, true},   // y = 239.5
+        {100.0f, 250.0f, 90, 0.2, false},   // y = 248, within the binade
+        {100.0f, 235.0f, 270, 2.2, false},  // y = 257, across 256
+        {330.0f, 100.0f, 180, 1.5, true},   // x = 315
+        {260.0f, 100.0f, 0, 6.1, false},    // x = 321
     };
     Canvas canvas;
     for (auto c : cases) {
-        clearPool();
-        addParticle(c.x, c.y, c.angle, c.speed, 200, 200, 200);
-        UpdateParticles();
-        EXPECT_EQ(active_particles, c.lives ? 1 : 0) << c.x << "," << c.y << " angle " << c.angle;
-        canvas.clear();
-        DrawParticles(canvas.s, 0, 0);
-        EXPECT_EQ(canvas.lit(), c.lives ? 1 : 0) << c.x << "," << c.y << " angle " << c.angle;
+        for (int update = 0; update < 3; update++) {
+            clearPool();
+            addParticle(c.x, c.y, c.angle, c.speed, 200, 200, 200);
+            UpdateParticles();
+            ASSERT_EQ(active_particles, c.lives ? 1 : 0)
+                << c.x << "," << c.y << " angle " << c.angle << " update " << update;
+            if (c.lives) {
+                EXPECT_EQ(particles[0].x, movedX(c.x, c.angle, c.speed)) << c.x << "," << c.y;
+                EXPECT_EQ(particles[0].y, movedY(c.y, c.angle, c.speed)) << c.x << "," << c.y;
+            }
+            canvas.clear();
+            DrawParticles(canvas.s, 0, 0);
+            EXPECT_EQ(canvas.lit(), c.lives ? 1 : 0) << c.x << "," << c.y << " angle " << c.angle;
+        }
     }
 }
 
@@ -658,6 +682,37 @@ TEST(Draw, PlotsEveryBinadeAtTheTruncationOfItsPosition)
             ASSERT_EQ(canvas.lit(), 1) << x;
             EXPECT_EQ(canvas.at((int)x, 7), canvas.rgb(200, 100, 50)) << x;
         }
+    }
+}
+
+// The floats from 1 up to a bound that share their bits above the 15 lowest (above the 16
+// lowest for rows) share their truncation: the first and the last of every such run, on two
+// surfaces of different pitches drawn on one after the other.
+TEST(Draw, PlotsTheEndsOfEveryRunOfFloatsAtTheirTruncation)
+{
+    auto floatOf = [](Uint32 bits) {
+        float f;
+        memcpy(&f, &bits, sizeof f);
+        return f;
+    };
+    for (int width : {400, 320}) {
+        Canvas canvas(width, 240);
+        auto plot = [&](float x, float y) {
+            clearPool();
+            addParticle(x, y, 0, 0.0, 200, 100, 50);
+            DrawParticles(canvas.s, 0, 0);
+            EXPECT_EQ(canvas.at((int)x, (int)y), canvas.rgb(200, 100, 50)) << x << "," << y << " width " << width;
+            canvas.unplot((int)x, (int)y);
+        };
+        for (Uint32 bits = 0x3F800000; bits < 0x43A00000; bits += 0x8000) {   // 1.0f up to 320.0f
+            plot(floatOf(bits), 7.5f);
+            plot(floatOf(bits + 0x7FFF), 239.5f);
+        }
+        for (Uint32 bits = 0x3F800000; bits < 0x43700000; bits += 0x10000) {  // 1.0f up to 240.0f
+            plot(0.5f, floatOf(bits));
+            plot(319.5f, floatOf(bits + 0xFFFF));
+        }
+        EXPECT_EQ(canvas.lit(), 0) << "a pixel plotted elsewhere, width " << width;
     }
 }
 
