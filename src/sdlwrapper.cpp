@@ -19,9 +19,12 @@
 // frame the game blits its playfield, keyed, over the picture, and its sprites keyed as well.
 // SDL 1.2 draws a 16-bit keyed blit between surfaces of one format (its Blit2to2Key) a pixel at
 // a time; the wrapper draws exactly those blits itself, two pixels a 32-bit word where source
-// and destination share their alignment, with SDL's own clipping, key test and results. Every
-// other blit goes to SDL's own SDL_UpperBlit unchanged. The definition is weak, so that a test
-// program's own SDL_UpperBlit, which passes every blit on to SDL's, takes its place.
+// and destination share their alignment, with SDL's own clipping, key test and results. The
+// plain copies of one 16-bit format (the level's picture onto the game's screen, and that
+// screen onto the real one at every flip), which SDL hands to memcpy row by row, the wrapper
+// copies too, with SDL's clipping, locking and results. Every other blit goes to SDL's own
+// SDL_UpperBlit unchanged. The definition is weak, so that a test program's own SDL_UpperBlit,
+// which passes every blit on to SDL's, takes its place.
 
 #include "game.h"
 #include "desktop.h"
@@ -371,16 +374,115 @@ static void keyedBlit(const SDL_Surface *src, const SDL_Rect &from, SDL_Surface 
     }
 }
 
-// Blits src onto dst: a 16-bit keyed blit of one format is drawn here, every other goes to SDL.
+// ---------------------------------------------------------------------------------------------
+// The opaque copy: SDL's SDL_BlitCopy, more bytes a turn.
+// ---------------------------------------------------------------------------------------------
+
+// True for a blit that SDL would draw as a plain copy (its SDL_BlitCopy through its software
+// blitter): both surfaces 2 bytes a pixel in formats SDL takes as equal, no key, no alpha, no
+// run-length encoding, and no hardware blit that SDL could choose instead (the video driver
+// offers none where a surface lies in video memory). Two surfaces whose pixels share memory,
+// which SDL's copy leaves to memcpy's order, are not among them; neither is a locked surface.
+static bool drawnAsCopy(const SDL_Surface *src, const SDL_Surface *dst)
+{
+    if (!src || !dst || src == dst || src->locked || dst->locked || !src->pixels || !dst->pixels)
+        return false;
+    const Uint32 plainOnly = SDL_SRCCOLORKEY | SDL_SRCALPHA | SDL_RLEACCEL | SDL_HWACCEL;
+    if ((src->flags & plainOnly) || (dst->flags & SDL_RLEACCEL))
+        return false;
+    if ((src->flags | dst->flags) & SDL_HWSURFACE) {
+        const SDL_VideoInfo *info = SDL_GetVideoInfo();
+        if (!info || info->blit_hw || info->blit_sw)
+            return false;
+    }
+    const SDL_PixelFormat *sf = src->format, *df = dst->format;
+    if (sf->BytesPerPixel != 2 || df->BytesPerPixel != 2 || sf->BitsPerPixel != df->BitsPerPixel ||
+        sf->Rmask != df->Rmask || sf->Amask != df->Amask)
+        return false;
+    const uintptr_t s = (uintptr_t)src->pixels, d = (uintptr_t)dst->pixels;
+    return s + src->offset + (uintptr_t)src->h * src->pitch <= d ||
+           d + dst->offset + (uintptr_t)dst->h * dst->pitch <= s;
+}
+
+// One row of an opaque copy, `bytes` long. The console's C library copies 16 bytes a turn;
+// where both ends share a word's alignment, the row goes sixty-four bytes a turn in words here.
+// Elsewhere the C library's own copy is the faster one and does the row.
+static inline void copyRow(Uint8 *d, const Uint8 *s, size_t bytes)
+{
+#if defined(__mips__)
+    if ((((uintptr_t)s ^ (uintptr_t)d) & 3) == 0 && bytes >= 64) {
+        if (size_t lead = (size_t)(-(uintptr_t)d & 3)) {
+            memcpy(d, s, lead);
+            d += lead;
+            s += lead;
+            bytes -= lead;
+        }
+        const PixelPair *sw = (const PixelPair *)s;
+        PixelPair *dw = (PixelPair *)d;
+        for (size_t turns = bytes / 64; turns > 0; turns--, sw += 16, dw += 16) {
+            Uint32 a0 = sw[0], a1 = sw[1], a2 = sw[2], a3 = sw[3], a4 = sw[4], a5 = sw[5], a6 = sw[6];
+            Uint32 a7 = sw[7], a8 = sw[8], a9 = sw[9], a10 = sw[10], a11 = sw[11], a12 = sw[12];
+            Uint32 a13 = sw[13], a14 = sw[14], a15 = sw[15];
+            dw[0] = a0, dw[1] = a1, dw[2] = a2, dw[3] = a3, dw[4] = a4, dw[5] = a5, dw[6] = a6;
+            dw[7] = a7, dw[8] = a8, dw[9] = a9, dw[10] = a10, dw[11] = a11, dw[12] = a12;
+            dw[13] = a13, dw[14] = a14, dw[15] = a15;
+        }
+        bytes &= 63;
+        if (bytes == 0)
+            return;
+        d = (Uint8 *)dw;
+        s = (const Uint8 *)sw;
+    }
+#endif
+    memcpy(d, s, bytes);
+}
+
+// Copies src's part `from` to dstrect's position (already clipped) as SDL's software blit does:
+// a surface that needs it locked first (the destination, then the source), nothing drawn when a
+// lock fails; -1 then, else 0.
+static int copyBlit(SDL_Surface *src, const SDL_Rect &from, SDL_Surface *dst, const SDL_Rect &at)
+{
+    bool okay = true, dstLocked = false, srcLocked = false;
+    if (SDL_MUSTLOCK(dst)) {
+        if (SDL_LockSurface(dst) < 0)
+            okay = false;
+        else
+            dstLocked = true;
+    }
+    if (SDL_MUSTLOCK(src)) {
+        if (SDL_LockSurface(src) < 0)
+            okay = false;
+        else
+            srcLocked = true;
+    }
+    if (okay) {
+        const Uint8 *s = (const Uint8 *)src->pixels + (Uint16)from.y * src->pitch + (Uint16)from.x * 2;
+        Uint8 *d = (Uint8 *)dst->pixels + (Uint16)at.y * dst->pitch + (Uint16)at.x * 2;
+        for (int y = 0; y < from.h; y++, s += src->pitch, d += dst->pitch)
+            copyRow(d, s, (size_t)from.w * 2);
+    }
+    if (dstLocked)
+        SDL_UnlockSurface(dst);
+    if (srcLocked)
+        SDL_UnlockSurface(src);
+    return okay ? 0 : -1;
+}
+
+// Blits src onto dst: a 16-bit keyed blit or a plain copy of one format is drawn here, every
+// other goes to SDL.
 extern "C" __attribute__((weak)) int SDL_UpperBlit(SDL_Surface *src, SDL_Rect *srcrect,
                                                    SDL_Surface *dst, SDL_Rect *dstrect)
 {
-    if (drawnAsKeyed(src, dst)) {
+    const bool keyed = drawnAsKeyed(src, dst);
+    if (keyed || drawnAsCopy(src, dst)) {
         SDL_Rect whole = {0, 0, 0, 0}, from;
         if (!dstrect)
             dstrect = &whole;
-        if (clipBlit(src, srcrect, dst, dstrect, &from))
-            keyedBlit(src, from, dst, *dstrect);
+        if (!clipBlit(src, srcrect, dst, dstrect, &from))
+            return 0;
+        if (!keyed)
+            return copyBlit(src, from, dst, *dstrect);
+        keyedBlit(src, from, dst, *dstrect);
         return 0;
     }
     lookup();
