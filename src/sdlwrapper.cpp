@@ -282,12 +282,31 @@ static bool clipBlit(const SDL_Surface *src, const SDL_Rect *srcrect, const SDL_
 }
 
 // One row of a keyed blit, pixel by pixel: a pixel whose colour (under `mask`) is the key is
-// left out. For rows whose source and destination differ in alignment, and for a row's ends.
+// left out. For a row's ends and words of one keyed and one drawn pixel.
 static inline void keyedPixels(const Uint16 *s, Uint16 *d, int n, Uint32 mask, Uint32 key)
 {
     for (int i = 0; i < n; i++)
         if ((s[i] & mask) != key)
             d[i] = s[i];
+}
+
+// A row of a keyed blit whose source and destination differ in alignment, four pixels a step.
+// `Masked`: the format has alpha bits, which the key test leaves out.
+template <bool Masked>
+static inline void keyedRow(const Uint16 *s, Uint16 *d, int n, Uint32 mask, Uint32 key)
+{
+    for (const Uint16 *end = s + (n & ~3); s != end; s += 4, d += 4) {
+        Uint32 a = s[0], b = s[1], c = s[2], e = s[3];
+        if ((Masked ? a & mask : a) != key)
+            d[0] = (Uint16)a;
+        if ((Masked ? b & mask : b) != key)
+            d[1] = (Uint16)b;
+        if ((Masked ? c & mask : c) != key)
+            d[2] = (Uint16)c;
+        if ((Masked ? e & mask : e) != key)
+            d[3] = (Uint16)e;
+    }
+    keyedPixels(s, d, n & 3, mask, key);
 }
 
 // One word of a keyed blit, two pixels, `x` its colours under the mask against the key: both
@@ -309,11 +328,53 @@ static inline Uint32 zeroHalves(Uint32 x)
     return (x - 0x00010001u) & ~x & 0x80008000u;
 }
 
-// One row of a keyed blit whose source and destination share their alignment: the odd pixel at
-// each end alone, the rest two pixels a word, four words at a time: eight keyed pixels are
-// skipped, eight drawn ones stored as four words, and any other four words go word by word.
+// The keys the game uses, for which the words' tests are simpler: white (every bit set) and
+// black (no bit set), each in a format without alpha bits; any other key.
+enum KeyKind { ANY_KEY, WHITE_KEY, BLACK_KEY };
+
+// Words of a keyed blit, `words` of them, four at a time: eight keyed pixels are skipped,
+// eight black ones (the commonest drawn colour) under a key that is not black stored at once,
+// eight drawn ones stored as four words, and any other four go word by word. Four words are
+// all keyed under a white key when every bit of them is set, under a black key when none is.
 // `Masked`: the format has alpha bits, which the key test leaves out.
-template <bool Masked>
+template <bool Masked, KeyKind Kind>
+static inline void keyedSpan(const PixelPair *sw, PixelPair *dw, int words, Uint32 mask, Uint32 key)
+{
+    const Uint32 key2 = Kind == BLACK_KEY ? 0 : Kind == WHITE_KEY ? 0xFFFFFFFFu : key * 0x10001u;
+    const Uint32 mask2 = mask * 0x10001u;
+    for (const PixelPair *end = sw + (words & ~3); sw != end; sw += 4, dw += 4) {
+        Uint32 a = sw[0], b = sw[1], c = sw[2], e = sw[3];
+        if (Kind != BLACK_KEY && (a | b | c | e) == 0 && key != 0) {
+            dw[0] = dw[1] = dw[2] = dw[3] = 0;
+            continue;
+        }
+        if (Kind == WHITE_KEY && (a & b & c & e) == 0xFFFFFFFFu)
+            continue;
+        Uint32 xa = (Masked ? a & mask2 : a) ^ key2, xb = (Masked ? b & mask2 : b) ^ key2;
+        Uint32 xc = (Masked ? c & mask2 : c) ^ key2, xe = (Masked ? e & mask2 : e) ^ key2;
+        if (Kind != WHITE_KEY && (xa | xb | xc | xe) == 0)
+            continue;
+        if ((zeroHalves(xa) | zeroHalves(xb) | zeroHalves(xc) | zeroHalves(xe)) == 0) {
+            dw[0] = a;
+            dw[1] = b;
+            dw[2] = c;
+            dw[3] = e;
+            continue;
+        }
+        const Uint16 *s = (const Uint16 *)sw;
+        Uint16 *d = (Uint16 *)dw;
+        keyedWord(xa, a, s, d, mask, key);
+        keyedWord(xb, b, s + 2, d + 2, mask, key);
+        keyedWord(xc, c, s + 4, d + 4, mask, key);
+        keyedWord(xe, e, s + 6, d + 6, mask, key);
+    }
+    for (const PixelPair *end = sw + (words & 3); sw != end; sw++, dw++)
+        keyedWord((Masked ? *sw & mask2 : *sw) ^ key2, *sw, (const Uint16 *)sw, (Uint16 *)dw, mask, key);
+}
+
+// One row of a keyed blit whose source and destination share their alignment: the odd pixel at
+// each end alone, the rest two pixels a word.
+template <bool Masked, KeyKind Kind>
 static inline void keyedWords(const Uint16 *s, Uint16 *d, int n, Uint32 mask, Uint32 key)
 {
     if ((uintptr_t)s & 2) {
@@ -324,37 +385,7 @@ static inline void keyedWords(const Uint16 *s, Uint16 *d, int n, Uint32 mask, Ui
     }
     if (n & 1)
         keyedPixels(s + n - 1, d + n - 1, 1, mask, key);
-    const Uint32 key2 = key * 0x10001u, mask2 = mask * 0x10001u;
-    const PixelPair *sw = (const PixelPair *)s;
-    PixelPair *dw = (PixelPair *)d;
-    const int words = n >> 1;
-    int i = 0;
-    for (; i + 3 < words; i += 4) {
-        Uint32 a = sw[i], b = sw[i + 1], c = sw[i + 2], e = sw[i + 3];
-        // Eight pixels of 0 (black, the commonest drawn colour) under a key that is not 0 are
-        // all drawn: stored at once, before any test of their halves.
-        if ((a | b | c | e) == 0 && key != 0) {
-            dw[i] = dw[i + 1] = dw[i + 2] = dw[i + 3] = 0;
-            continue;
-        }
-        Uint32 xa = (Masked ? a & mask2 : a) ^ key2, xb = (Masked ? b & mask2 : b) ^ key2;
-        Uint32 xc = (Masked ? c & mask2 : c) ^ key2, xe = (Masked ? e & mask2 : e) ^ key2;
-        if ((xa | xb | xc | xe) == 0)
-            continue;
-        if ((zeroHalves(xa) | zeroHalves(xb) | zeroHalves(xc) | zeroHalves(xe)) == 0) {
-            dw[i] = a;
-            dw[i + 1] = b;
-            dw[i + 2] = c;
-            dw[i + 3] = e;
-            continue;
-        }
-        keyedWord(xa, a, s + 2 * i, d + 2 * i, mask, key);
-        keyedWord(xb, b, s + 2 * i + 2, d + 2 * i + 2, mask, key);
-        keyedWord(xc, c, s + 2 * i + 4, d + 2 * i + 4, mask, key);
-        keyedWord(xe, e, s + 2 * i + 6, d + 2 * i + 6, mask, key);
-    }
-    for (; i < words; i++)
-        keyedWord((Masked ? sw[i] & mask2 : sw[i]) ^ key2, sw[i], s + 2 * i, d + 2 * i, mask, key);
+    keyedSpan<Masked, Kind>((const PixelPair *)s, (PixelPair *)d, n >> 1, mask, key);
 }
 
 // Draws src's part `from` at dstrect's position (already clipped), as SDL's Blit2to2Key does.
@@ -365,12 +396,22 @@ static void keyedBlit(const SDL_Surface *src, const SDL_Rect &from, SDL_Surface 
     const Uint8 *s = (const Uint8 *)src->pixels + (Uint16)from.y * src->pitch + (Uint16)from.x * 2;
     Uint8 *d = (Uint8 *)dst->pixels + (Uint16)at.y * dst->pitch + (Uint16)at.x * 2;
     for (int y = 0; y < from.h; y++, s += src->pitch, d += dst->pitch) {
-        if (((uintptr_t)s ^ (uintptr_t)d) & 2)
-            keyedPixels((const Uint16 *)s, (Uint16 *)d, from.w, mask, key);
-        else if (mask == 0xFFFF)
-            keyedWords<false>((const Uint16 *)s, (Uint16 *)d, from.w, mask, key);
-        else
-            keyedWords<true>((const Uint16 *)s, (Uint16 *)d, from.w, mask, key);
+        const Uint16 *sp = (const Uint16 *)s;
+        Uint16 *dp = (Uint16 *)d;
+        if (((uintptr_t)s ^ (uintptr_t)d) & 2) {
+            if (mask == 0xFFFF)
+                keyedRow<false>(sp, dp, from.w, mask, key);
+            else
+                keyedRow<true>(sp, dp, from.w, mask, key);
+        } else if (mask != 0xFFFF) {
+            keyedWords<true, ANY_KEY>(sp, dp, from.w, mask, key);
+        } else if (key == 0xFFFF) {
+            keyedWords<false, WHITE_KEY>(sp, dp, from.w, mask, key);
+        } else if (key == 0) {
+            keyedWords<false, BLACK_KEY>(sp, dp, from.w, mask, key);
+        } else {
+            keyedWords<false, ANY_KEY>(sp, dp, from.w, mask, key);
+        }
     }
 }
 

@@ -37,15 +37,15 @@ const Format k4444 = {"4444", 16, 0x0F00, 0x00F0, 0x000F, 0xF000};
 
 const Uint32 kKey = 0x7BEF;
 
-// A surface of `f` with random pixels, in rows that hold the key in runs of every length and
-// singly, and runs of black (pixels of 0) up to 20 long; with `pitch` (bytes, > 0) its rows lie
+// A surface of `f` with random pixels, in rows that hold `key` in runs of every length up to 24
+// and singly, and runs of black (pixels of 0) as long; with `pitch` (bytes, > 0) its rows lie
 // that far apart, so that an odd width with a pitch of two bytes a pixel gives rows of
 // alternating alignment, and an odd pitch rows at odd addresses.
 struct Picture {
     std::vector<Uint16> memory;
     SDL_Surface *surface = nullptr;
 
-    Picture(const Format &f, int w, int h, std::mt19937 &rng, int pitch = 0)
+    Picture(const Format &f, int w, int h, std::mt19937 &rng, int pitch = 0, Uint32 key = kKey)
     {
         if (pitch == 0)
             pitch = (w * 2 + 3) & ~3;
@@ -58,14 +58,14 @@ struct Picture {
             Uint8 *row = (Uint8 *)memory.data() + y * pitch;
             for (int x = 0; x < w;) {
                 int kind = (int)(rng() % 5);
-                int run = 1 + (int)(rng() % (kind == 4 ? 20 : 9));
+                int run = 1 + (int)(rng() % (kind == 4 || kind == 0 ? 24 : 9));
                 for (; run > 0 && x < w; run--, x++) {
                     Uint16 v = (Uint16)(rng() & colourMask);
                     if (kind == 4)
                         v = 0;
                     else if (kind == 0 || (kind == 1 && rng() % 3 == 0))
                         // The key itself, or (under an alpha mask) the key with another alpha.
-                        v = (Uint16)((kKey & ~f.a) | (v & f.a));
+                        v = (Uint16)((key & ~f.a) | (v & f.a));
                     memcpy(row + 2 * x, &v, 2);
                 }
             }
@@ -173,11 +173,11 @@ TEST_F(KeyedBlit, TheWrapperDrawsThroughItsOwnFunction)
     EXPECT_NE((void *)SDL_UpperBlit, (void *)sdlOwn());
 }
 
-// Every geometry in each format, keyed or as a plain copy, through the wrapper and through SDL:
-// every parity of the source's and the destination's starting column; rows of alternating
-// alignment in the source, then in the destination; and, for `oddRows`, rows at odd addresses
-// in the source, then in the destination.
-void expectEveryGeometryAsSdl(std::mt19937 &rng, bool keyed, bool oddRows)
+// Every geometry in each format, keyed on `key` or (`keyed` false) as a plain copy, through the
+// wrapper and through SDL: every parity of the source's and the destination's starting column;
+// rows of alternating alignment in the source, then in the destination; and, for `oddRows`,
+// rows at odd addresses in the source, then in the destination.
+void expectEveryGeometryAsSdl(std::mt19937 &rng, bool keyed, Uint32 key, bool oddRows)
 {
     for (const Format *f : {&k565, &k555, &k4444})
         for (const Geometry &g : kGeometries)
@@ -186,10 +186,10 @@ void expectEveryGeometryAsSdl(std::mt19937 &rng, bool keyed, bool oddRows)
                 int shiftSrc = variant & 1, shiftDst = (variant >> 1) & 1;
                 int srcPitch = variant == 4 ? g.srcW * 2 : variant == 6 ? g.srcW * 2 + 1 : 0;
                 int dstPitch = variant == 5 ? g.dstW * 2 : variant == 7 ? (g.dstW + shiftDst) * 2 + 3 : 0;
-                Picture src(*f, g.srcW + shiftSrc, g.srcH, rng, srcPitch);
+                Picture src(*f, g.srcW + shiftSrc, g.srcH, rng, srcPitch, key);
                 Picture dst(*f, g.dstW + shiftDst, g.dstH, rng, dstPitch);
                 if (keyed)
-                    SDL_SetColorKey(src.surface, SDL_SRCCOLORKEY, kKey);
+                    SDL_SetColorKey(src.surface, SDL_SRCCOLORKEY, key);
                 SDL_Rect from = g.from, to = g.to;
                 from.x = (Sint16)(from.x + shiftSrc);
                 if (g.wholeSource && shiftSrc)
@@ -204,13 +204,17 @@ void expectEveryGeometryAsSdl(std::mt19937 &rng, bool keyed, bool oddRows)
 TEST_F(KeyedBlit, EveryKeyedBlitIsSdlsPixelForPixelWithItsResultAndRectangle)
 {
     std::mt19937 rng(31);
-    expectEveryGeometryAsSdl(rng, true, false);
+    // The game's keys, white (the playfield's) and black (the sprites'), and another.
+    for (Uint32 key : {0xFFFFu, 0u, kKey}) {
+        SCOPED_TRACE("key " + std::to_string(key));
+        expectEveryGeometryAsSdl(rng, true, key, false);
+    }
 }
 
 TEST_F(KeyedBlit, EveryPlainCopyIsSdlsPixelForPixelWithItsResultAndRectangle)
 {
     std::mt19937 rng(37);
-    expectEveryGeometryAsSdl(rng, false, true);
+    expectEveryGeometryAsSdl(rng, false, kKey, true);
 }
 
 // Two surfaces over one memory, the source's rows where the destination's begin a few pixels on
