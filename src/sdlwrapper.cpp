@@ -282,7 +282,7 @@ static bool clipBlit(const SDL_Surface *src, const SDL_Rect *srcrect, const SDL_
 }
 
 // One row of a keyed blit, pixel by pixel: a pixel whose colour (under `mask`) is the key is
-// left out. For a row's ends and words of one keyed and one drawn pixel.
+// left out. For a row's ends.
 static inline void keyedPixels(const Uint16 *s, Uint16 *d, int n, Uint32 mask, Uint32 key)
 {
     for (int i = 0; i < n; i++)
@@ -309,16 +309,20 @@ static inline void keyedRow(const Uint16 *s, Uint16 *d, int n, Uint32 mask, Uint
     keyedPixels(s, d, n & 3, mask, key);
 }
 
-// One word of a keyed blit, two pixels, `x` its colours under the mask against the key: both
-// keyed, nothing; neither, the word; one of each, that pixel.
-static inline void keyedWord(Uint32 x, Uint32 v, const Uint16 *s, Uint16 *d, Uint32 mask, Uint32 key)
+// One word of a keyed blit, two pixels `v`, `x` their colours under the mask against the key:
+// both keyed, nothing; neither, the word; one of each, the drawn pixel alone.
+static inline void keyedWord(Uint32 x, Uint32 v, Uint16 *d)
 {
+    // The halves of a word in the order of the pixels in memory.
+    const int firstShift = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 0 : 16;
     if (x == 0)
         return;
-    if ((x & 0xFFFF) && (x >> 16))
-        *(PixelPair *)d = v;
+    if (((x >> firstShift) & 0xFFFF) == 0)
+        d[1] = (Uint16)(v >> (16 - firstShift));
+    else if (((x >> (16 - firstShift)) & 0xFFFF) == 0)
+        d[0] = (Uint16)(v >> firstShift);
     else
-        keyedPixels(s, d, 2, mask, key);
+        *(PixelPair *)d = v;
 }
 
 // The high bit of each half of `x` that may be zero: none is set when both halves are nonzero.
@@ -361,15 +365,14 @@ static inline void keyedSpan(const PixelPair *sw, PixelPair *dw, int words, Uint
             dw[3] = e;
             continue;
         }
-        const Uint16 *s = (const Uint16 *)sw;
         Uint16 *d = (Uint16 *)dw;
-        keyedWord(xa, a, s, d, mask, key);
-        keyedWord(xb, b, s + 2, d + 2, mask, key);
-        keyedWord(xc, c, s + 4, d + 4, mask, key);
-        keyedWord(xe, e, s + 6, d + 6, mask, key);
+        keyedWord(xa, a, d);
+        keyedWord(xb, b, d + 2);
+        keyedWord(xc, c, d + 4);
+        keyedWord(xe, e, d + 6);
     }
     for (const PixelPair *end = sw + (words & 3); sw != end; sw++, dw++)
-        keyedWord((Masked ? *sw & mask2 : *sw) ^ key2, *sw, (const Uint16 *)sw, (Uint16 *)dw, mask, key);
+        keyedWord((Masked ? *sw & mask2 : *sw) ^ key2, *sw, (Uint16 *)dw);
 }
 
 // One row of a keyed blit whose source and destination share their alignment: the odd pixel at
