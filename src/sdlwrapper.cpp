@@ -391,6 +391,20 @@ static inline void keyedWords(const Uint16 *s, Uint16 *d, int n, Uint32 mask, Ui
     keyedSpan<Masked, Kind>((const PixelPair *)s, (PixelPair *)d, n >> 1, mask, key);
 }
 
+// Rows of a keyed blit, `h` of them `w` pixels long, the source's and the destination's
+// `pitch` bytes apart: each row in words where its source and destination share their
+// alignment (`Kind` the key's), else pixel by pixel.
+template <bool Masked, KeyKind Kind>
+static void keyedRows(const Uint8 *s, Uint8 *d, int w, int h, int sPitch, int dPitch, Uint32 mask, Uint32 key)
+{
+    for (int y = 0; y < h; y++, s += sPitch, d += dPitch) {
+        if (((uintptr_t)s ^ (uintptr_t)d) & 2)
+            keyedRow<Masked>((const Uint16 *)s, (Uint16 *)d, w, mask, key);
+        else
+            keyedWords<Masked, Kind>((const Uint16 *)s, (Uint16 *)d, w, mask, key);
+    }
+}
+
 // Draws src's part `from` at dstrect's position (already clipped), as SDL's Blit2to2Key does.
 static void keyedBlit(const SDL_Surface *src, const SDL_Rect &from, SDL_Surface *dst, const SDL_Rect &at)
 {
@@ -398,24 +412,15 @@ static void keyedBlit(const SDL_Surface *src, const SDL_Rect &from, SDL_Surface 
     const Uint32 key = src->format->colorkey & mask;
     const Uint8 *s = (const Uint8 *)src->pixels + (Uint16)from.y * src->pitch + (Uint16)from.x * 2;
     Uint8 *d = (Uint8 *)dst->pixels + (Uint16)at.y * dst->pitch + (Uint16)at.x * 2;
-    for (int y = 0; y < from.h; y++, s += src->pitch, d += dst->pitch) {
-        const Uint16 *sp = (const Uint16 *)s;
-        Uint16 *dp = (Uint16 *)d;
-        if (((uintptr_t)s ^ (uintptr_t)d) & 2) {
-            if (mask == 0xFFFF)
-                keyedRow<false>(sp, dp, from.w, mask, key);
-            else
-                keyedRow<true>(sp, dp, from.w, mask, key);
-        } else if (mask != 0xFFFF) {
-            keyedWords<true, ANY_KEY>(sp, dp, from.w, mask, key);
-        } else if (key == 0xFFFF) {
-            keyedWords<false, WHITE_KEY>(sp, dp, from.w, mask, key);
-        } else if (key == 0) {
-            keyedWords<false, BLACK_KEY>(sp, dp, from.w, mask, key);
-        } else {
-            keyedWords<false, ANY_KEY>(sp, dp, from.w, mask, key);
-        }
-    }
+    const int w = from.w, h = from.h, sPitch = src->pitch, dPitch = dst->pitch;
+    if (mask != 0xFFFF)
+        keyedRows<true, ANY_KEY>(s, d, w, h, sPitch, dPitch, mask, key);
+    else if (key == 0xFFFF)
+        keyedRows<false, WHITE_KEY>(s, d, w, h, sPitch, dPitch, mask, key);
+    else if (key == 0)
+        keyedRows<false, BLACK_KEY>(s, d, w, h, sPitch, dPitch, mask, key);
+    else
+        keyedRows<false, ANY_KEY>(s, d, w, h, sPitch, dPitch, mask, key);
 }
 
 // ---------------------------------------------------------------------------------------------
