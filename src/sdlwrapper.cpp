@@ -352,8 +352,14 @@ static inline void keyedSpan(const PixelPair *sw, PixelPair *dw, int words, Uint
             dw[0] = dw[1] = dw[2] = dw[3] = 0;
             continue;
         }
-        if (Kind == WHITE_KEY && (a & b & c & e) == 0xFFFFFFFFu)
+        if (Kind == WHITE_KEY && (a & b & c & e) == 0xFFFFFFFFu) {
+            // Keyed pixels come in runs: the rest of this one is skipped in a loop of its own.
+            while (sw + 4 != end && (sw[4] & sw[5] & sw[6] & sw[7]) == 0xFFFFFFFFu) {
+                sw += 4;
+                dw += 4;
+            }
             continue;
+        }
         Uint32 xa = (Masked ? a & mask2 : a) ^ key2, xb = (Masked ? b & mask2 : b) ^ key2;
         Uint32 xc = (Masked ? c & mask2 : c) ^ key2, xe = (Masked ? e & mask2 : e) ^ key2;
         if (Kind != WHITE_KEY && (xa | xb | xc | xe) == 0)
