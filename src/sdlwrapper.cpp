@@ -325,22 +325,15 @@ static inline void keyedWord(Uint32 x, Uint32 v, Uint16 *d)
         *(PixelPair *)d = v;
 }
 
-// The high bit of each half of `x` that may be zero: none is set when both halves are nonzero.
-// (A borrow out of a zero low half may set the high half's too; there is a zero half then.)
-static inline Uint32 zeroHalves(Uint32 x)
-{
-    return (x - 0x00010001u) & ~x & 0x80008000u;
-}
-
 // The keys the game uses, for which the words' tests are simpler: white (every bit set) and
 // black (no bit set), each in a format without alpha bits; any other key.
 enum KeyKind { ANY_KEY, WHITE_KEY, BLACK_KEY };
 
 // Words of a keyed blit, `words` of them, four at a time: eight keyed pixels are skipped,
 // eight black ones (the commonest drawn colour) under a key that is not black stored at once,
-// eight drawn ones stored as four words, and any other four go word by word. Four words are
-// all keyed under a white key when every bit of them is set, under a black key when none is.
-// `Masked`: the format has alpha bits, which the key test leaves out.
+// and any other four go word by word. Four words are all keyed under a white key when every bit
+// of them is set, under a black key when none is. `Masked`: the format has alpha bits, which
+// the key test leaves out.
 template <bool Masked, KeyKind Kind>
 static inline void keyedSpan(const PixelPair *sw, PixelPair *dw, int words, Uint32 mask, Uint32 key)
 {
@@ -364,13 +357,6 @@ static inline void keyedSpan(const PixelPair *sw, PixelPair *dw, int words, Uint
         Uint32 xc = (Masked ? c & mask2 : c) ^ key2, xe = (Masked ? e & mask2 : e) ^ key2;
         if (Kind != WHITE_KEY && (xa | xb | xc | xe) == 0)
             continue;
-        if ((zeroHalves(xa) | zeroHalves(xb) | zeroHalves(xc) | zeroHalves(xe)) == 0) {
-            dw[0] = a;
-            dw[1] = b;
-            dw[2] = c;
-            dw[3] = e;
-            continue;
-        }
         Uint16 *d = (Uint16 *)dw;
         keyedWord(xa, a, d);
         keyedWord(xb, b, d + 2);
