@@ -445,13 +445,19 @@ static bool drawnAsCopy(const SDL_Surface *src, const SDL_Surface *dst)
            d + dst->offset + (uintptr_t)dst->h * dst->pitch <= s;
 }
 
-// One row of an opaque copy, `bytes` long. The console's C library copies 16 bytes a turn;
-// where both ends share a word's alignment, the row goes sixty-four bytes a turn in words here.
-// Elsewhere the C library's own copy is the faster one and does the row.
+// Where the C library's copy is the slow one: the console's copies 16 bytes a turn, in C.
+#if defined(__mips__)
+static const bool wordCopies = true;
+#else
+static const bool wordCopies = false;
+#endif
+
+// One row of an opaque copy, `bytes` long. With wordCopies, where both ends share a word's
+// alignment, the row goes sixty-four bytes a turn in words; the C library copies the rest, and
+// every row elsewhere.
 static inline void copyRow(Uint8 *d, const Uint8 *s, size_t bytes)
 {
-#if defined(__mips__)
-    if ((((uintptr_t)s ^ (uintptr_t)d) & 3) == 0 && bytes >= 64) {
+    if (wordCopies && (((uintptr_t)s ^ (uintptr_t)d) & 3) == 0 && bytes >= 64) {
         if (size_t lead = (size_t)(-(uintptr_t)d & 3)) {
             memcpy(d, s, lead);
             d += lead;
@@ -474,7 +480,6 @@ static inline void copyRow(Uint8 *d, const Uint8 *s, size_t bytes)
         d = (Uint8 *)dw;
         s = (const Uint8 *)sw;
     }
-#endif
     memcpy(d, s, bytes);
 }
 
@@ -499,8 +504,13 @@ static int copyBlit(SDL_Surface *src, const SDL_Rect &from, SDL_Surface *dst, co
     if (okay) {
         const Uint8 *s = (const Uint8 *)src->pixels + (Uint16)from.y * src->pitch + (Uint16)from.x * 2;
         Uint8 *d = (Uint8 *)dst->pixels + (Uint16)at.y * dst->pitch + (Uint16)at.x * 2;
-        for (int y = 0; y < from.h; y++, s += src->pitch, d += dst->pitch)
-            copyRow(d, s, (size_t)from.w * 2);
+        const size_t bytes = (size_t)from.w * 2;
+        // Rows that follow one another without a gap in both surfaces are one long row of words.
+        if (wordCopies && src->pitch == bytes && dst->pitch == bytes)
+            copyRow(d, s, bytes * from.h);
+        else
+            for (int y = 0; y < from.h; y++, s += src->pitch, d += dst->pitch)
+                copyRow(d, s, bytes);
     }
     if (dstLocked)
         SDL_UnlockSurface(dst);
