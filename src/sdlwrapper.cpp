@@ -19,9 +19,12 @@
 // frame the game blits its playfield, keyed, over the picture, and its sprites keyed as well.
 // SDL 1.2 draws a 16-bit keyed blit between surfaces of one format (its Blit2to2Key) a pixel at
 // a time; the wrapper draws exactly those blits itself, two pixels a 32-bit word where source
-// and destination share their alignment, with SDL's own clipping, key test and results. Every
-// other blit goes to SDL's own SDL_UpperBlit unchanged. The definition is weak, so that a test
-// program's own SDL_UpperBlit, which passes every blit on to SDL's, takes its place.
+// and destination share their alignment, with SDL's own clipping, key test and results. The
+// plain copies of one 16-bit format (the level's picture onto the game's screen, and that
+// screen onto the real one at every flip), which SDL hands to memcpy row by row, the wrapper
+// copies too, with SDL's clipping, locking and results. Every other blit goes to SDL's own
+// SDL_UpperBlit unchanged. The definition is weak, so that a test program's own SDL_UpperBlit,
+// which passes every blit on to SDL's, takes its place.
 
 #include "game.h"
 #include "desktop.h"
@@ -279,7 +282,7 @@ static bool clipBlit(const SDL_Surface *src, const SDL_Rect *srcrect, const SDL_
 }
 
 // One row of a keyed blit, pixel by pixel: a pixel whose colour (under `mask`) is the key is
-// left out. For rows whose source and destination differ in alignment, and for a row's ends.
+// left out. For a row's ends.
 static inline void keyedPixels(const Uint16 *s, Uint16 *d, int n, Uint32 mask, Uint32 key)
 {
     for (int i = 0; i < n; i++)
@@ -287,30 +290,86 @@ static inline void keyedPixels(const Uint16 *s, Uint16 *d, int n, Uint32 mask, U
             d[i] = s[i];
 }
 
-// One word of a keyed blit, two pixels, `x` its colours under the mask against the key: both
-// keyed, nothing; neither, the word; one of each, that pixel.
-static inline void keyedWord(Uint32 x, Uint32 v, const Uint16 *s, Uint16 *d, Uint32 mask, Uint32 key)
+// A row of a keyed blit whose source and destination differ in alignment, four pixels a step.
+// `Masked`: the format has alpha bits, which the key test leaves out.
+template <bool Masked>
+static inline void keyedRow(const Uint16 *s, Uint16 *d, int n, Uint32 mask, Uint32 key)
 {
-    if (x == 0)
-        return;
-    if ((x & 0xFFFF) && (x >> 16))
-        *(PixelPair *)d = v;
-    else
-        keyedPixels(s, d, 2, mask, key);
+    for (const Uint16 *end = s + (n & ~3); s != end; s += 4, d += 4) {
+        Uint32 a = s[0], b = s[1], c = s[2], e = s[3];
+        if ((Masked ? a & mask : a) != key)
+            d[0] = (Uint16)a;
+        if ((Masked ? b & mask : b) != key)
+            d[1] = (Uint16)b;
+        if ((Masked ? c & mask : c) != key)
+            d[2] = (Uint16)c;
+        if ((Masked ? e & mask : e) != key)
+            d[3] = (Uint16)e;
+    }
+    keyedPixels(s, d, n & 3, mask, key);
 }
 
-// The high bit of each half of `x` that may be zero: none is set when both halves are nonzero.
-// (A borrow out of a zero low half may set the high half's too; there is a zero half then.)
-static inline Uint32 zeroHalves(Uint32 x)
+// One word of a keyed blit, two pixels `v`, `x` their colours under the mask against the key:
+// both keyed, nothing; neither, the word; one of each, the drawn pixel alone.
+static inline void keyedWord(Uint32 x, Uint32 v, Uint16 *d)
 {
-    return (x - 0x00010001u) & ~x & 0x80008000u;
+    // The halves of a word in the order of the pixels in memory.
+    const int firstShift = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 0 : 16;
+    if (x == 0)
+        return;
+    if (((x >> firstShift) & 0xFFFF) == 0)
+        d[1] = (Uint16)(v >> (16 - firstShift));
+    else if (((x >> (16 - firstShift)) & 0xFFFF) == 0)
+        d[0] = (Uint16)(v >> firstShift);
+    else
+        *(PixelPair *)d = v;
+}
+
+// The keys the game uses, for which the words' tests are simpler: white (every bit set) and
+// black (no bit set), each in a format without alpha bits; any other key.
+enum KeyKind { ANY_KEY, WHITE_KEY, BLACK_KEY };
+
+// Words of a keyed blit, `words` of them, four at a time: eight keyed pixels are skipped,
+// eight black ones (the commonest drawn colour) under a key that is not black stored at once,
+// and any other four go word by word. Four words are all keyed under a white key when every bit
+// of them is set, under a black key when none is. `Masked`: the format has alpha bits, which
+// the key test leaves out.
+template <bool Masked, KeyKind Kind>
+static inline void keyedSpan(const PixelPair *sw, PixelPair *dw, int words, Uint32 mask, Uint32 key)
+{
+    const Uint32 key2 = Kind == BLACK_KEY ? 0 : Kind == WHITE_KEY ? 0xFFFFFFFFu : key * 0x10001u;
+    const Uint32 mask2 = mask * 0x10001u;
+    for (const PixelPair *end = sw + (words & ~3); sw != end; sw += 4, dw += 4) {
+        Uint32 a = sw[0], b = sw[1], c = sw[2], e = sw[3];
+        if (Kind != BLACK_KEY && (a | b | c | e) == 0 && key != 0) {
+            dw[0] = dw[1] = dw[2] = dw[3] = 0;
+            continue;
+        }
+        if (Kind == WHITE_KEY && (a & b & c & e) == 0xFFFFFFFFu) {
+            // Keyed pixels come in runs: the rest of this one is skipped in a loop of its own.
+            while (sw + 4 != end && (sw[4] & sw[5] & sw[6] & sw[7]) == 0xFFFFFFFFu) {
+                sw += 4;
+                dw += 4;
+            }
+            continue;
+        }
+        Uint32 xa = (Masked ? a & mask2 : a) ^ key2, xb = (Masked ? b & mask2 : b) ^ key2;
+        Uint32 xc = (Masked ? c & mask2 : c) ^ key2, xe = (Masked ? e & mask2 : e) ^ key2;
+        if (Kind != WHITE_KEY && (xa | xb | xc | xe) == 0)
+            continue;
+        Uint16 *d = (Uint16 *)dw;
+        keyedWord(xa, a, d);
+        keyedWord(xb, b, d + 2);
+        keyedWord(xc, c, d + 4);
+        keyedWord(xe, e, d + 6);
+    }
+    for (const PixelPair *end = sw + (words & 3); sw != end; sw++, dw++)
+        keyedWord((Masked ? *sw & mask2 : *sw) ^ key2, *sw, (Uint16 *)dw);
 }
 
 // One row of a keyed blit whose source and destination share their alignment: the odd pixel at
-// each end alone, the rest two pixels a word, four words at a time: eight keyed pixels are
-// skipped, eight drawn ones stored as four words, and any other four words go word by word.
-// `Masked`: the format has alpha bits, which the key test leaves out.
-template <bool Masked>
+// each end alone, the rest two pixels a word.
+template <bool Masked, KeyKind Kind>
 static inline void keyedWords(const Uint16 *s, Uint16 *d, int n, Uint32 mask, Uint32 key)
 {
     if ((uintptr_t)s & 2) {
@@ -321,37 +380,21 @@ static inline void keyedWords(const Uint16 *s, Uint16 *d, int n, Uint32 mask, Ui
     }
     if (n & 1)
         keyedPixels(s + n - 1, d + n - 1, 1, mask, key);
-    const Uint32 key2 = key * 0x10001u, mask2 = mask * 0x10001u;
-    const PixelPair *sw = (const PixelPair *)s;
-    PixelPair *dw = (PixelPair *)d;
-    const int words = n >> 1;
-    int i = 0;
-    for (; i + 3 < words; i += 4) {
-        Uint32 a = sw[i], b = sw[i + 1], c = sw[i + 2], e = sw[i + 3];
-        // Eight pixels of 0 (black, the commonest drawn colour) under a key that is not 0 are
-        // all drawn: stored at once, before any test of their halves.
-        if ((a | b | c | e) == 0 && key != 0) {
-            dw[i] = dw[i + 1] = dw[i + 2] = dw[i + 3] = 0;
-            continue;
-        }
-        Uint32 xa = (Masked ? a & mask2 : a) ^ key2, xb = (Masked ? b & mask2 : b) ^ key2;
-        Uint32 xc = (Masked ? c & mask2 : c) ^ key2, xe = (Masked ? e & mask2 : e) ^ key2;
-        if ((xa | xb | xc | xe) == 0)
-            continue;
-        if ((zeroHalves(xa) | zeroHalves(xb) | zeroHalves(xc) | zeroHalves(xe)) == 0) {
-            dw[i] = a;
-            dw[i + 1] = b;
-            dw[i + 2] = c;
-            dw[i + 3] = e;
-            continue;
-        }
-        keyedWord(xa, a, s + 2 * i, d + 2 * i, mask, key);
-        keyedWord(xb, b, s + 2 * i + 2, d + 2 * i + 2, mask, key);
-        keyedWord(xc, c, s + 2 * i + 4, d + 2 * i + 4, mask, key);
-        keyedWord(xe, e, s + 2 * i + 6, d + 2 * i + 6, mask, key);
+    keyedSpan<Masked, Kind>((const PixelPair *)s, (PixelPair *)d, n >> 1, mask, key);
+}
+
+// Rows of a keyed blit, `h` of them `w` pixels long, the source's and the destination's
+// `pitch` bytes apart: each row in words where its source and destination share their
+// alignment (`Kind` the key's), else pixel by pixel.
+template <bool Masked, KeyKind Kind>
+static void keyedRows(const Uint8 *s, Uint8 *d, int w, int h, int sPitch, int dPitch, Uint32 mask, Uint32 key)
+{
+    for (int y = 0; y < h; y++, s += sPitch, d += dPitch) {
+        if (((uintptr_t)s ^ (uintptr_t)d) & 2)
+            keyedRow<Masked>((const Uint16 *)s, (Uint16 *)d, w, mask, key);
+        else
+            keyedWords<Masked, Kind>((const Uint16 *)s, (Uint16 *)d, w, mask, key);
     }
-    for (; i < words; i++)
-        keyedWord((Masked ? sw[i] & mask2 : sw[i]) ^ key2, sw[i], s + 2 * i, d + 2 * i, mask, key);
 }
 
 // Draws src's part `from` at dstrect's position (already clipped), as SDL's Blit2to2Key does.
@@ -361,26 +404,136 @@ static void keyedBlit(const SDL_Surface *src, const SDL_Rect &from, SDL_Surface 
     const Uint32 key = src->format->colorkey & mask;
     const Uint8 *s = (const Uint8 *)src->pixels + (Uint16)from.y * src->pitch + (Uint16)from.x * 2;
     Uint8 *d = (Uint8 *)dst->pixels + (Uint16)at.y * dst->pitch + (Uint16)at.x * 2;
-    for (int y = 0; y < from.h; y++, s += src->pitch, d += dst->pitch) {
-        if (((uintptr_t)s ^ (uintptr_t)d) & 2)
-            keyedPixels((const Uint16 *)s, (Uint16 *)d, from.w, mask, key);
-        else if (mask == 0xFFFF)
-            keyedWords<false>((const Uint16 *)s, (Uint16 *)d, from.w, mask, key);
-        else
-            keyedWords<true>((const Uint16 *)s, (Uint16 *)d, from.w, mask, key);
-    }
+    const int w = from.w, h = from.h, sPitch = src->pitch, dPitch = dst->pitch;
+    if (mask != 0xFFFF)
+        keyedRows<true, ANY_KEY>(s, d, w, h, sPitch, dPitch, mask, key);
+    else if (key == 0xFFFF)
+        keyedRows<false, WHITE_KEY>(s, d, w, h, sPitch, dPitch, mask, key);
+    else if (key == 0)
+        keyedRows<false, BLACK_KEY>(s, d, w, h, sPitch, dPitch, mask, key);
+    else
+        keyedRows<false, ANY_KEY>(s, d, w, h, sPitch, dPitch, mask, key);
 }
 
-// Blits src onto dst: a 16-bit keyed blit of one format is drawn here, every other goes to SDL.
+// ---------------------------------------------------------------------------------------------
+// The opaque copy: SDL's SDL_BlitCopy, more bytes a turn.
+// ---------------------------------------------------------------------------------------------
+
+// True for a blit that SDL would draw as a plain copy (its SDL_BlitCopy through its software
+// blitter): both surfaces 2 bytes a pixel in formats SDL takes as equal, no key, no alpha, no
+// run-length encoding, and no hardware blit that SDL could choose instead (the video driver
+// offers none where a surface lies in video memory). Two surfaces whose pixels share memory,
+// which SDL's copy leaves to memcpy's order, are not among them; neither is a locked surface.
+static bool drawnAsCopy(const SDL_Surface *src, const SDL_Surface *dst)
+{
+    if (!src || !dst || src == dst || src->locked || dst->locked || !src->pixels || !dst->pixels)
+        return false;
+    const Uint32 plainOnly = SDL_SRCCOLORKEY | SDL_SRCALPHA | SDL_RLEACCEL | SDL_HWACCEL;
+    if ((src->flags & plainOnly) || (dst->flags & SDL_RLEACCEL))
+        return false;
+    if ((src->flags | dst->flags) & SDL_HWSURFACE) {
+        const SDL_VideoInfo *info = SDL_GetVideoInfo();
+        if (!info || info->blit_hw || info->blit_sw)
+            return false;
+    }
+    const SDL_PixelFormat *sf = src->format, *df = dst->format;
+    if (sf->BytesPerPixel != 2 || df->BytesPerPixel != 2 || sf->BitsPerPixel != df->BitsPerPixel ||
+        sf->Rmask != df->Rmask || sf->Amask != df->Amask)
+        return false;
+    const uintptr_t s = (uintptr_t)src->pixels, d = (uintptr_t)dst->pixels;
+    return s + src->offset + (uintptr_t)src->h * src->pitch <= d ||
+           d + dst->offset + (uintptr_t)dst->h * dst->pitch <= s;
+}
+
+// Where the C library's copy is the slow one: the console's copies 16 bytes a turn, in C.
+#if defined(__mips__)
+static const bool wordCopies = true;
+#else
+static const bool wordCopies = false;
+#endif
+
+// One row of an opaque copy, `bytes` long. With wordCopies, where both ends share a word's
+// alignment, the row goes sixty-four bytes a turn in words; the C library copies the rest, and
+// every row elsewhere.
+static inline void copyRow(Uint8 *d, const Uint8 *s, size_t bytes)
+{
+    if (wordCopies && (((uintptr_t)s ^ (uintptr_t)d) & 3) == 0 && bytes >= 64) {
+        if (size_t lead = (size_t)(-(uintptr_t)d & 3)) {
+            memcpy(d, s, lead);
+            d += lead;
+            s += lead;
+            bytes -= lead;
+        }
+        const PixelPair *sw = (const PixelPair *)s;
+        PixelPair *dw = (PixelPair *)d;
+        for (size_t turns = bytes / 64; turns > 0; turns--, sw += 16, dw += 16) {
+            Uint32 a0 = sw[0], a1 = sw[1], a2 = sw[2], a3 = sw[3], a4 = sw[4], a5 = sw[5], a6 = sw[6];
+            Uint32 a7 = sw[7], a8 = sw[8], a9 = sw[9], a10 = sw[10], a11 = sw[11], a12 = sw[12];
+            Uint32 a13 = sw[13], a14 = sw[14], a15 = sw[15];
+            dw[0] = a0, dw[1] = a1, dw[2] = a2, dw[3] = a3, dw[4] = a4, dw[5] = a5, dw[6] = a6;
+            dw[7] = a7, dw[8] = a8, dw[9] = a9, dw[10] = a10, dw[11] = a11, dw[12] = a12;
+            dw[13] = a13, dw[14] = a14, dw[15] = a15;
+        }
+        bytes &= 63;
+        if (bytes == 0)
+            return;
+        d = (Uint8 *)dw;
+        s = (const Uint8 *)sw;
+    }
+    memcpy(d, s, bytes);
+}
+
+// Copies src's part `from` to dstrect's position (already clipped) as SDL's software blit does:
+// a surface that needs it locked first (the destination, then the source), nothing drawn when a
+// lock fails; -1 then, else 0.
+static int copyBlit(SDL_Surface *src, const SDL_Rect &from, SDL_Surface *dst, const SDL_Rect &at)
+{
+    bool okay = true, dstLocked = false, srcLocked = false;
+    if (SDL_MUSTLOCK(dst)) {
+        if (SDL_LockSurface(dst) < 0)
+            okay = false;
+        else
+            dstLocked = true;
+    }
+    if (SDL_MUSTLOCK(src)) {
+        if (SDL_LockSurface(src) < 0)
+            okay = false;
+        else
+            srcLocked = true;
+    }
+    if (okay) {
+        const Uint8 *s = (const Uint8 *)src->pixels + (Uint16)from.y * src->pitch + (Uint16)from.x * 2;
+        Uint8 *d = (Uint8 *)dst->pixels + (Uint16)at.y * dst->pitch + (Uint16)at.x * 2;
+        const size_t bytes = (size_t)from.w * 2;
+        // Rows that follow one another without a gap in both surfaces are one long row of words.
+        if (wordCopies && src->pitch == bytes && dst->pitch == bytes)
+            copyRow(d, s, bytes * from.h);
+        else
+            for (int y = 0; y < from.h; y++, s += src->pitch, d += dst->pitch)
+                copyRow(d, s, bytes);
+    }
+    if (dstLocked)
+        SDL_UnlockSurface(dst);
+    if (srcLocked)
+        SDL_UnlockSurface(src);
+    return okay ? 0 : -1;
+}
+
+// Blits src onto dst: a 16-bit keyed blit or a plain copy of one format is drawn here, every
+// other goes to SDL.
 extern "C" __attribute__((weak)) int SDL_UpperBlit(SDL_Surface *src, SDL_Rect *srcrect,
                                                    SDL_Surface *dst, SDL_Rect *dstrect)
 {
-    if (drawnAsKeyed(src, dst)) {
+    const bool keyed = drawnAsKeyed(src, dst);
+    if (keyed || drawnAsCopy(src, dst)) {
         SDL_Rect whole = {0, 0, 0, 0}, from;
         if (!dstrect)
             dstrect = &whole;
-        if (clipBlit(src, srcrect, dst, dstrect, &from))
-            keyedBlit(src, from, dst, *dstrect);
+        if (!clipBlit(src, srcrect, dst, dstrect, &from))
+            return 0;
+        if (!keyed)
+            return copyBlit(src, from, dst, *dstrect);
+        keyedBlit(src, from, dst, *dstrect);
         return 0;
     }
     lookup();

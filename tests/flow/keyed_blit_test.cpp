@@ -1,5 +1,6 @@
 // keyed_blit_test.cpp — the display wrapper's SDL_UpperBlit against SDL's own on the same
-// inputs: the 16-bit keyed blits it draws itself, and the blits it hands on to SDL.
+// inputs: the 16-bit keyed blits and plain copies it draws itself, and the blits it hands on to
+// SDL.
 //
 // Every case blits one source onto two identical destinations, once through the wrapper and once
 // through SDL's own function (the next definition of SDL_UpperBlit), and compares every pixel
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -35,14 +37,15 @@ const Format k4444 = {"4444", 16, 0x0F00, 0x00F0, 0x000F, 0xF000};
 
 const Uint32 kKey = 0x7BEF;
 
-// A surface of `f` with random pixels, in rows that hold the key in runs of every length and
-// singly, and runs of black (pixels of 0) up to 20 long; with `pitch` (bytes, > 0) its rows lie that far apart, so that an odd width with a
-// pitch of two bytes a pixel gives rows of alternating alignment.
+// A surface of `f` with random pixels, in rows that hold `key` in runs of every length up to 24
+// and singly, and runs of black (pixels of 0) as long; with `pitch` (bytes, > 0) its rows lie
+// that far apart, so that an odd width with a pitch of two bytes a pixel gives rows of
+// alternating alignment, and an odd pitch rows at odd addresses.
 struct Picture {
     std::vector<Uint16> memory;
     SDL_Surface *surface = nullptr;
 
-    Picture(const Format &f, int w, int h, std::mt19937 &rng, int pitch = 0)
+    Picture(const Format &f, int w, int h, std::mt19937 &rng, int pitch = 0, Uint32 key = kKey)
     {
         if (pitch == 0)
             pitch = (w * 2 + 3) & ~3;
@@ -52,18 +55,18 @@ struct Picture {
         SDL_SetAlpha(surface, 0, SDL_ALPHA_OPAQUE);
         const Uint16 colourMask = f.depth == 15 ? 0x7FFF : 0xFFFF;
         for (int y = 0; y < h; y++) {
-            Uint16 *row = (Uint16 *)((Uint8 *)memory.data() + y * pitch);
+            Uint8 *row = (Uint8 *)memory.data() + y * pitch;
             for (int x = 0; x < w;) {
                 int kind = (int)(rng() % 5);
-                int run = 1 + (int)(rng() % (kind == 4 ? 20 : 9));
+                int run = 1 + (int)(rng() % (kind == 4 || kind == 0 ? 24 : 9));
                 for (; run > 0 && x < w; run--, x++) {
                     Uint16 v = (Uint16)(rng() & colourMask);
                     if (kind == 4)
                         v = 0;
                     else if (kind == 0 || (kind == 1 && rng() % 3 == 0))
                         // The key itself, or (under an alpha mask) the key with another alpha.
-                        v = (Uint16)((kKey & ~f.a) | (v & f.a));
-                    row[x] = v;
+                        v = (Uint16)((key & ~f.a) | (v & f.a));
+                    memcpy(row + 2 * x, &v, 2);
                 }
             }
         }
@@ -170,20 +173,23 @@ TEST_F(KeyedBlit, TheWrapperDrawsThroughItsOwnFunction)
     EXPECT_NE((void *)SDL_UpperBlit, (void *)sdlOwn());
 }
 
-TEST_F(KeyedBlit, EveryKeyedBlitIsSdlsPixelForPixelWithItsResultAndRectangle)
+// Every geometry in each format, keyed on `key` or (`keyed` false) as a plain copy, through the
+// wrapper and through SDL: every parity of the source's and the destination's starting column;
+// rows of alternating alignment in the source, then in the destination; and, for `oddRows`,
+// rows at odd addresses in the source, then in the destination.
+void expectEveryGeometryAsSdl(std::mt19937 &rng, bool keyed, Uint32 key, bool oddRows)
 {
-    std::mt19937 rng(31);
     for (const Format *f : {&k565, &k555, &k4444})
         for (const Geometry &g : kGeometries)
-            // Every parity of the source's and the destination's starting column, and rows of
-            // alternating alignment in the source, then in the destination.
-            for (int variant = 0; variant < 6; variant++) {
+            for (int variant = 0; variant < (oddRows ? 8 : 6); variant++) {
                 SCOPED_TRACE(std::string(f->name) + ", " + g.name + ", variant " + std::to_string(variant));
                 int shiftSrc = variant & 1, shiftDst = (variant >> 1) & 1;
-                int srcPitch = variant == 4 ? g.srcW * 2 : 0, dstPitch = variant == 5 ? g.dstW * 2 : 0;
-                Picture src(*f, g.srcW + shiftSrc, g.srcH, rng, srcPitch);
+                int srcPitch = variant == 4 ? g.srcW * 2 : variant == 6 ? g.srcW * 2 + 1 : 0;
+                int dstPitch = variant == 5 ? g.dstW * 2 : variant == 7 ? (g.dstW + shiftDst) * 2 + 3 : 0;
+                Picture src(*f, g.srcW + shiftSrc, g.srcH, rng, srcPitch, key);
                 Picture dst(*f, g.dstW + shiftDst, g.dstH, rng, dstPitch);
-                SDL_SetColorKey(src.surface, SDL_SRCCOLORKEY, kKey);
+                if (keyed)
+                    SDL_SetColorKey(src.surface, SDL_SRCCOLORKEY, key);
                 SDL_Rect from = g.from, to = g.to;
                 from.x = (Sint16)(from.x + shiftSrc);
                 if (g.wholeSource && shiftSrc)
@@ -193,6 +199,68 @@ TEST_F(KeyedBlit, EveryKeyedBlitIsSdlsPixelForPixelWithItsResultAndRectangle)
                 expectSameAsSdl(src.surface, part ? &from : nullptr, dst, *f, g.noPosition ? nullptr : &to,
                                 g.clipped ? &g.clip : nullptr);
             }
+}
+
+TEST_F(KeyedBlit, EveryKeyedBlitIsSdlsPixelForPixelWithItsResultAndRectangle)
+{
+    std::mt19937 rng(31);
+    // The game's keys, white (the playfield's) and black (the sprites'), and another.
+    for (Uint32 key : {0xFFFFu, 0u, kKey}) {
+        SCOPED_TRACE("key " + std::to_string(key));
+        expectEveryGeometryAsSdl(rng, true, key, false);
+    }
+}
+
+TEST_F(KeyedBlit, EveryPlainCopyIsSdlsPixelForPixelWithItsResultAndRectangle)
+{
+    std::mt19937 rng(37);
+    expectEveryGeometryAsSdl(rng, false, kKey, true);
+}
+
+// Two surfaces over one memory, the source's rows where the destination's begin a few pixels on
+// (or back), and a destination and a source whose pixels start at an offset that SDL adds only
+// when it locks them: each blit on two copies of the memory, by the wrapper and by SDL.
+TEST_F(KeyedBlit, CopiesOverSharedMemoryOrAtAnOffsetGiveSdlsResult)
+{
+    std::mt19937 rng(41);
+    for (int shift : {4, -4, 6, 320}) {
+        SCOPED_TRACE("destination " + std::to_string(shift) + " bytes on");
+        Picture a(k565, 80, 40, rng), b(k565, 80, 40, rng);
+        a.copyTo(b);
+        Uint8 *starts[2] = {(Uint8 *)a.memory.data(), (Uint8 *)b.memory.data()};
+        int results[2];
+        for (int i = 0; i < 2; i++) {
+            Uint8 *srcStart = starts[i] + (shift < 0 ? -shift : 0), *dstStart = starts[i] + (shift > 0 ? shift : 0);
+            SDL_Surface *src = SDL_CreateRGBSurfaceFrom(srcStart, 70, 30, 16, 160, k565.r, k565.g, k565.b, 0);
+            SDL_Surface *dst = SDL_CreateRGBSurfaceFrom(dstStart, 70, 30, 16, 160, k565.r, k565.g, k565.b, 0);
+            SDL_Rect to = {1, 2, 0, 0};
+            results[i] = (i == 0 ? SDL_UpperBlit : sdlOwn())(src, nullptr, dst, &to);
+            SDL_FreeSurface(src);
+            SDL_FreeSurface(dst);
+        }
+        EXPECT_EQ(results[0], results[1]);
+        EXPECT_EQ(a.memory, b.memory);
+    }
+
+    for (bool onSource : {false, true}) {
+        SCOPED_TRACE(onSource ? "source at an offset" : "destination at an offset");
+        Picture src(k565, 60, 34, rng), dst(k565, 70, 44, rng), src2(k565, 60, 34, rng), dst2(k565, 70, 44, rng);
+        src.copyTo(src2);
+        dst.copyTo(dst2);
+        // The surface at an offset is four rows shorter than its memory, to stay within it.
+        for (SDL_Surface *s : {onSource ? src.surface : dst.surface, onSource ? src2.surface : dst2.surface}) {
+            s->offset = 3 * s->pitch + 4;
+            s->h -= 4;
+            SDL_SetClipRect(s, nullptr);
+        }
+        SDL_Rect from = {2, 1, 50, 20}, to = {5, 3, 0, 0}, to2 = to;
+        EXPECT_EQ(SDL_UpperBlit(src.surface, &from, dst.surface, &to), sdlOwn()(src2.surface, &from, dst2.surface, &to2));
+        EXPECT_EQ(to.w, to2.w);
+        EXPECT_EQ(to.h, to2.h);
+        EXPECT_EQ(dst.memory, dst2.memory);
+        EXPECT_EQ(src.surface->pixels, src.memory.data()) << "left locked";
+        EXPECT_EQ(dst.surface->pixels, dst.memory.data()) << "left locked";
+    }
 }
 
 TEST_F(KeyedBlit, AnyKeyAndAnOpaqueSurfaceAlphaAreTakenAsSdlTakesThem)
