@@ -100,7 +100,8 @@ awk '
                    gameSum / n[4] / 1000.0, gameMax / 1000.0, gameOver + 0
         }
     }' "$WORK/files/frames.txt"
-echo "the board's sound output over the boot (qemu's capture of the ES1370):" \
+echo "the board's sound output over the boot (qemu's capture of the ES1370; on the virtual clock" \
+     "the sounds start closer together than in play):" \
      "$(python3 "$PAX_ROOT/tests/handheld/check.py" clipped "$WORK/sound.wav")"
 echo "frame_bench's scenes, one frame of play each (update and Render), dummy video:"
 grep -a "^typical:\|^worst:\|^worst-split:" "$WORK/console.log" | sed 's/^/  /'
