@@ -5,10 +5,15 @@
 # consoles' 336 MHz XBurst (not a measurement of one), shift 3 half that. A benchmark, not a
 # test: it prints figures.
 #
-#   bench/handheld.sh [--shift N] [BOARD_DIR]   (default build-device/handheld: the device
-#                                                stage built)
+#   bench/handheld.sh [--shift N] [--real-clock] [BOARD_DIR]   (default build-device/handheld:
+#                                                               the device stage built)
 #
-# The summary goes to standard output and to BOARD_DIR/bench-shiftN/summary.txt; beside it stay
+# --real-clock plays the whole game at its own pace instead (the harness's PAX_CLOCK=real): each
+# frame's time then includes the pacer's sleep, and the sound output is what a game sounds like;
+# 3 to 4 minutes of host time at shift 2.
+#
+# The summary goes to standard output and to BOARD_DIR/bench-shiftN/summary.txt (bench-shiftN-real
+# with --real-clock); beside it stay
 # the per-frame data (frames.txt: state, own work in us, live particles, pixels claimed, the
 # game thread's share in us; one line a frame), the console and the runner's log.
 #
@@ -33,17 +38,21 @@
 set -u -o pipefail
 
 PAX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-SHIFT=2
-if [ "${1:-}" = --shift ]; then
-    SHIFT=${2:-}
-    shift 2 || true
-fi
-[[ $SHIFT =~ ^[0-9]$ ]] || { echo "usage: $0 [--shift N] [BOARD_DIR] (N: 0 to 9)" >&2; exit 2; }
+SHIFT=2 CLOCK=virtual
+while [ $# -gt 0 ]; do
+    case $1 in
+    --shift) SHIFT=${2:-}; shift 2 || true ;;
+    --real-clock) CLOCK=real; shift ;;
+    *) break ;;
+    esac
+done
+[[ $SHIFT =~ ^[0-9]$ ]] || { echo "usage: $0 [--shift N] [--real-clock] [BOARD_DIR] (N: 0 to 9)" >&2; exit 2; }
 HH=$(cd "${1:-$PAX_ROOT/build-device/handheld}" 2>/dev/null && pwd) ||
     { echo "no ${1:-build-device/handheld}: build the device stage (cmake --build --preset device)" >&2; exit 1; }
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/paxhandheld-bench-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 KEEP=$HH/bench-shift$SHIFT
+[ "$CLOCK" = real ] && KEEP=$KEEP-real
 mkdir -p "$WORK/job"
 cat >"$WORK/job/job.txt" <<'EOF'
 env SDL_FB_BROKEN_MODES=1
@@ -65,6 +74,7 @@ run /card/paxteron-test/frame_guest worst-split 20
 run /card/paxteron-test/frame_guest particles 100
 run /card/paxteron-test/audio_guest 10
 EOF
+sed -i "1i env PAX_CLOCK=$CLOCK" "$WORK/job/job.txt"
 start=$SECONDS
 python3 "$PAX_ROOT/tests/handheld/board/run.py" --handheld "$HH" --job "$WORK/job" --out "$WORK" --timeout 3600 \
     --memory 48 --shift "$SHIFT" >"$WORK/run.log" 2>&1 ||
@@ -74,7 +84,9 @@ rm -rf "$KEEP" && mkdir -p "$KEEP" && cp "$WORK/files/frames.txt" "$WORK/console
 echo "conditions: qemu-system-mipsel (Debian's 7.2 with the timer fix) -M malta -cpu 4KEcR1 -m 48" \
      "-icount shift=$SHIFT -rtc clock=vm: $((1000 >> SHIFT)) M guest instructions per guest second; guest time;" \
      "$((SECONDS - start)) s on this host"
-echo "the whole game ($(grep -a "run 1 " "$WORK/runs.txt")): own work per frame, ms, the player's planning left out"
+per="own work per frame, ms"
+[ "$CLOCK" = real ] && per="per frame with the pacer's sleep (the real clock), ms"
+echo "the whole game ($(grep -a "run 1 " "$WORK/runs.txt")): $per, the player's planning left out"
 awk '
     BEGIN { name[1] = "title"; name[2] = "new game"; name[3] = "level start"; name[4] = "play"
             name[5] = "level over"; name[6] = "game over"; name[7] = "game over screen"; name[8] = "quit" }
@@ -100,8 +112,9 @@ awk '
                    gameSum / n[4] / 1000.0, gameMax / 1000.0, gameOver + 0
         }
     }' "$WORK/files/frames.txt"
-echo "the board's sound output over the boot (qemu's capture of the ES1370; on the virtual clock" \
-     "the sounds start closer together than in play):" \
+pace="on the virtual clock the sounds start closer together than in play"
+[ "$CLOCK" = real ] && pace="the game at its own pace"
+echo "the board's sound output over the boot (qemu's capture of the ES1370; $pace):" \
      "$(python3 "$PAX_ROOT/tests/handheld/check.py" clipped "$WORK/sound.wav")"
 echo "frame_bench's scenes, one frame of play each (update and Render), dummy video:"
 grep -a "^typical:\|^worst:\|^worst-split:" "$WORK/console.log" | sed 's/^/  /'
