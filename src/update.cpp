@@ -370,12 +370,13 @@ struct FillRecord {
     Uint16 revealColour;
 };
 
-// The two pixels from p on as one word, and two pixels stored as one, p on a 4-byte boundary.
+// Two pixels stored from p on as one word, p on a 4-byte boundary.
 static inline void storeTwoAligned(Uint16 *p, Uint32 v)
 {
     memcpy(__builtin_assume_aligned(p, 4), &v, sizeof v);
 }
 
+// Whether p is the first pixel of a 32-bit word.
 static inline bool startsWord(const Uint16 *p)
 {
     return ((uintptr_t)p & 2) == 0;
@@ -721,11 +722,6 @@ static int trailPointOf(const Henchman &h)
     return (float)x == h.x && (float)y == h.y ? x * 240 + y : -1;
 }
 
-// Empties the trail stack, destroying every henchman that stands on one of its points.
-// A point of the field is compared with each henchman's place as a number, made once for the
-// call: comparing floats is a call of the software floating point on the console, and a trail
-// of a few hundred points against eight henchmen made thousands of them in a claim's frame.
-// Any other point (only a stack written by hand holds one) is compared as floats.
 // Destroys henchman i, which stands on the trail's point (px, py).
 static void destroyOnTrail(int i, int px, int py)
 {
@@ -734,6 +730,11 @@ static void destroyOnTrail(int i, int px, int py)
     CreateParticleExplosion(px, py, 200, 200, 200, 2, 100);
 }
 
+// Empties the trail stack, destroying every henchman that stands on one of its points.
+// A point of the field is compared with each henchman's place as a number, made once for the
+// call: comparing floats is a call of the software floating point on the console, and a trail
+// of a few hundred points against eight henchmen made thousands of them in a claim's frame.
+// Any other point (only a stack written by hand holds one) is compared as floats.
 void emptyStackDestroy()
 {
     // Also a filter of the places: bit p % 32 is set for each place p, so that a point whose bit
