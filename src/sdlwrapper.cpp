@@ -205,6 +205,20 @@ extern "C" SDL_Surface *SDL_DisplayFormat(SDL_Surface *surface)
 // Two pixels as one word, read and written through a type that may alias the surfaces' Uint16s.
 typedef Uint32 __attribute__((may_alias)) PixelPair;
 
+// Whether two formats are 2 bytes a pixel and equal as SDL takes formats to be (its
+// FORMAT_EQUAL: depth, red and alpha masks), so that SDL maps one onto the other unchanged.
+static bool oneSixteenBitFormat(const SDL_PixelFormat *sf, const SDL_PixelFormat *df)
+{
+    return sf->BytesPerPixel == 2 && df->BytesPerPixel == 2 && sf->BitsPerPixel == df->BitsPerPixel &&
+           sf->Rmask == df->Rmask && sf->Amask == df->Amask;
+}
+
+// The first byte of pixel (x, y) of a 16-bit surface; the coordinates as SDL's blitters take them.
+static inline Uint8 *pixelAt(const SDL_Surface *surface, Sint16 x, Sint16 y)
+{
+    return (Uint8 *)surface->pixels + (Uint16)y * surface->pitch + (Uint16)x * 2;
+}
+
 // True for a blit that SDL would draw with its Blit2to2Key through its software blitter: both
 // surfaces 2 bytes a pixel in formats SDL takes as equal (its FORMAT_EQUAL: depth, red and alpha
 // masks), the source keyed without run-length encoding and without alpha in effect (SDL_SRCALPHA
@@ -222,11 +236,10 @@ static bool drawnAsKeyed(const SDL_Surface *src, const SDL_Surface *dst)
         return false;
     if ((dst->flags & (SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_RLEACCEL)) || src->offset || dst->offset)
         return false;
-    const SDL_PixelFormat *sf = src->format, *df = dst->format;
+    const SDL_PixelFormat *sf = src->format;
     if ((src->flags & SDL_SRCALPHA) && (sf->alpha != SDL_ALPHA_OPAQUE || sf->Amask))
         return false;
-    if (sf->BytesPerPixel != 2 || df->BytesPerPixel != 2 || sf->BitsPerPixel != df->BitsPerPixel ||
-        sf->Rmask != df->Rmask || sf->Amask != df->Amask)
+    if (!oneSixteenBitFormat(sf, dst->format))
         return false;
     const uintptr_t addresses = (uintptr_t)src->pixels | (uintptr_t)dst->pixels | src->pitch | dst->pitch;
     if (!src->pixels || !dst->pixels || (addresses & 1))
@@ -402,8 +415,8 @@ static void keyedBlit(const SDL_Surface *src, const SDL_Rect &from, SDL_Surface 
 {
     const Uint32 mask = ~src->format->Amask & 0xFFFF;
     const Uint32 key = src->format->colorkey & mask;
-    const Uint8 *s = (const Uint8 *)src->pixels + (Uint16)from.y * src->pitch + (Uint16)from.x * 2;
-    Uint8 *d = (Uint8 *)dst->pixels + (Uint16)at.y * dst->pitch + (Uint16)at.x * 2;
+    const Uint8 *s = pixelAt(src, from.x, from.y);
+    Uint8 *d = pixelAt(dst, at.x, at.y);
     const int w = from.w, h = from.h, sPitch = src->pitch, dPitch = dst->pitch;
     if (mask != 0xFFFF)
         keyedRows<true, ANY_KEY>(s, d, w, h, sPitch, dPitch, mask, key);
@@ -436,9 +449,7 @@ static bool drawnAsCopy(const SDL_Surface *src, const SDL_Surface *dst)
         if (!info || info->blit_hw || info->blit_sw)
             return false;
     }
-    const SDL_PixelFormat *sf = src->format, *df = dst->format;
-    if (sf->BytesPerPixel != 2 || df->BytesPerPixel != 2 || sf->BitsPerPixel != df->BitsPerPixel ||
-        sf->Rmask != df->Rmask || sf->Amask != df->Amask)
+    if (!oneSixteenBitFormat(src->format, dst->format))
         return false;
     const uintptr_t s = (uintptr_t)src->pixels, d = (uintptr_t)dst->pixels;
     return s + src->offset + (uintptr_t)src->h * src->pitch <= d ||
@@ -502,8 +513,8 @@ static int copyBlit(SDL_Surface *src, const SDL_Rect &from, SDL_Surface *dst, co
             srcLocked = true;
     }
     if (okay) {
-        const Uint8 *s = (const Uint8 *)src->pixels + (Uint16)from.y * src->pitch + (Uint16)from.x * 2;
-        Uint8 *d = (Uint8 *)dst->pixels + (Uint16)at.y * dst->pitch + (Uint16)at.x * 2;
+        const Uint8 *s = pixelAt(src, from.x, from.y);
+        Uint8 *d = pixelAt(dst, at.x, at.y);
         const size_t bytes = (size_t)from.w * 2;
         // Rows that follow one another without a gap in both surfaces are one long row of words.
         if (wordCopies && src->pitch == bytes && dst->pitch == bytes)
